@@ -1,0 +1,60 @@
+#include "app/cli.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "engine/core/application.h"
+
+namespace qs {
+
+int ParseCommandLine(int argc, char** argv, CommandLine& out) {
+  CLI::App app{"Quayside: drive and operate the machines of a container terminal.", "quayside"};
+  app.set_version_flag("--version", "Quayside v1.09");
+  app.add_flag("--headless", out.headless, "Run without a window, sound or real-time clock");
+  app.add_option("--frames", out.frames, "Run N frames, then exit")
+      ->check(CLI::NonNegativeNumber)
+      ->type_name("N");
+  auto* seed = app.add_option("--seed", out.seed, "Seed of the random source")->type_name("N");
+  app.add_option("--data-dir", out.dataDir,
+                 "Folder of saves and the log (default $XDG_DATA_HOME/quayside)")
+      ->type_name("DIR");
+  app.add_option("--lang", out.lang, "Device language to assume, e.g. de or uk_UA.UTF-8")
+      ->type_name("CODE")
+      ->check(CLI::Validator(
+          [](std::string& v) {
+            return Application::LanguageCode(v).empty() ? "not a language code: " + v
+                                                        : std::string();
+          },
+          "CODE"));
+  app.add_flag("--verbose", out.verbose, "Also write the debug log to stderr");
+  app.add_option("--level", out.level, "Start level N (1 to 32) right after the menu starts")
+      ->check(CLI::Range(1, 32))
+      ->type_name("N");
+
+  auto* prefs = app.add_subcommand("prefs", "Print every stored key and its value");
+  prefs->fallthrough();
+  auto* reset = prefs->add_subcommand("reset", "Reset the stored settings and progress to defaults");
+  reset->fallthrough();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::CallForVersion& e) {
+    std::puts("Quayside v1.09");
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::string msg = e.what();
+    for (char& c : msg)
+      if (c == '\n') c = ' ';
+    std::fprintf(stderr, "quayside: %s (see --help)\n", msg.c_str());
+    return 2;
+  }
+  out.seedGiven = seed->count() > 0;
+  out.prefsTool = prefs->parsed();
+  out.prefsReset = reset->parsed();
+  return -1;
+}
+
+}  // namespace qs

@@ -1,0 +1,26 @@
+// The command line. Parsing is separate from running so that tests can check every refusal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qs {
+
+struct CommandLine {
+  bool headless = false;
+  long long frames = -1;  // -1: run until quit
+  uint64_t seed = 0;
+  bool seedGiven = false;
+  std::string dataDir;
+  std::string lang;
+  bool verbose = false;
+  int level = 0;  // 0: none asked
+  bool prefsTool = false;
+  bool prefsReset = false;
+};
+
+// Returns -1 to go on, or the exit code to leave with (0 after --help, 2 for bad arguments,
+// with one line on stderr).
+int ParseCommandLine(int argc, char** argv, CommandLine& out);
+
+}  // namespace qs

@@ -1,0 +1,87 @@
+// Desktop entry point: parses the command line, takes the data folder, runs the frame loop.
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+#include <SDL.h>
+
+#include "app/cli.h"
+#include "app/prefs_tool.h"
+#include "engine/core/application.h"
+#include "engine/core/frame_loop.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_manager.h"
+#include "engine/render/window.h"
+#include "engine/services/secure_prefs.h"
+#include "engine/services/storage.h"
+#include "game/flow/game_scene_loader.h"
+#include "game/menus/game_controller_start.h"
+#include "game/scenes/scenes.h"
+
+namespace {
+
+void OnSignal(int) { qs::Application::Quit(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace qs;
+  CommandLine cl;
+  if (int code = ParseCommandLine(argc, argv, cl); code >= 0) return code;
+
+  const std::string dataDir = cl.dataDir.empty() ? DefaultDataDir() : cl.dataDir;
+  std::string error;
+  if (!EnsureDir(dataDir, &error)) {
+    std::fprintf(stderr, "quayside: %s\n", error.c_str());
+    return 1;
+  }
+  auto storage = std::make_unique<FileStorage>(dataDir);
+  if (!storage->Lock(&error)) {
+    std::fprintf(stderr, "quayside: %s\n", error.c_str());
+    return 1;
+  }
+  Application::setDataDir(dataDir);
+  SecurePrefs::UseStorage(std::move(storage));
+
+  if (cl.prefsTool) return RunPrefsTool(cl.prefsReset);
+
+  Log::Open(dataDir + "/quayside.log", cl.verbose);
+  if (!cl.lang.empty()) Application::setLanguageOverride(cl.lang);
+  Random::Seed(cl.seedGiven ? cl.seed : uint64_t(SDL_GetPerformanceCounter()));
+  GameControllerStart::commandLineLevel = cl.level;
+  Application::setHeadless(cl.headless);
+
+  Window window;
+  if (!cl.headless && !window.Open("Quayside", 1280, 720, &error)) {
+    std::fprintf(stderr, "quayside: %s; run with --headless to play without a window\n",
+                 error.c_str());
+    return 1;
+  }
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  RegisterGameScenes();
+  SceneManager::LoadSceneNow(kMenuSceneName);
+
+  // Headless runs use a fixed frame time so that a run depends only on its seed and input.
+  constexpr double kHeadlessFrame = 1.0 / 60.0;
+  uint64_t last = SDL_GetPerformanceCounter();
+  const double freq = double(SDL_GetPerformanceFrequency());
+  for (long long frame = 0; cl.frames < 0 || frame < cl.frames; ++frame) {
+    if (Application::quitRequested()) break;
+    double dt = kHeadlessFrame;
+    if (!cl.headless) {
+      const uint64_t now = SDL_GetPerformanceCounter();
+      dt = double(now - last) / freq;
+      last = now;
+    }
+    FrameLoop::Tick(dt);
+  }
+  FrameLoop::Shutdown();
+  window.Close();
+  SecurePrefs::Close();
+  Log::Debug("exit");
+  Log::Close();
+  return 0;
+}

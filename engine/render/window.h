@@ -1,0 +1,31 @@
+// The desktop window: an SDL2 window with a GL 3.3 core context (the GLES 3.0 subset only).
+// It polls platform events at the start of each frame and presents at the end.
+#pragma once
+
+#include <string>
+
+#include "engine/core/frame_loop.h"
+
+struct SDL_Window;
+
+namespace qs {
+
+class Window : public EngineModule {
+ public:
+  ~Window() override;
+  // False with a one-line reason when no window can be opened (no display, no GL).
+  bool Open(const std::string& title, int width, int height, std::string* error);
+  void Close();
+  void OnBeginFrame() override;
+  void OnRender(Scene& scene) override;
+  SDL_Window* sdlWindow() const { return window_; }
+
+  // Whether the environment names a display SDL could open.
+  static bool DisplayAvailable();
+
+ private:
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+};
+
+}  // namespace qs

@@ -1,0 +1,59 @@
+// Where stored files live. Everything the game keeps goes through this one interface, so the
+// browser build can keep the same bytes in IndexedDB instead of a folder.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qs {
+
+class Storage {
+ public:
+  virtual ~Storage() = default;
+  // The whole file, or nullopt when it does not exist; error set when it exists but cannot be
+  // read (the caller must then leave it alone).
+  virtual std::optional<std::string> Read(const std::string& name, std::string* error) = 0;
+  // Replaces the file so that after a crash at any moment either the old or the new content is
+  // there, whole.
+  virtual bool WriteDurable(const std::string& name, std::string_view bytes,
+                            std::string* error) = 0;
+  virtual bool Exists(const std::string& name) = 0;
+  virtual bool Rename(const std::string& from, const std::string& to, std::string* error) = 0;
+  // Takes the single-process lock of this storage; false with a message when another process
+  // holds it.
+  virtual bool Lock(std::string* error) = 0;
+  virtual std::string Describe() const = 0;
+};
+
+// A folder on disk: temporary file, fsync, rename, fsync of the folder; the lock is an flock on
+// a file in the folder, released by the kernel when the process ends however it ends.
+class FileStorage : public Storage {
+ public:
+  explicit FileStorage(std::string dir);
+  ~FileStorage() override;
+  std::optional<std::string> Read(const std::string& name, std::string* error) override;
+  bool WriteDurable(const std::string& name, std::string_view bytes, std::string* error) override;
+  bool Exists(const std::string& name) override;
+  bool Rename(const std::string& from, const std::string& to, std::string* error) override;
+  bool Lock(std::string* error) override;
+  std::string Describe() const override { return dir_; }
+  const std::string& dir() const { return dir_; }
+
+  // For tests of crash safety: called after the temporary file is durable and before the
+  // rename; a test makes it end the process.
+  static inline void (*afterTempWriteHook)() = nullptr;
+
+ private:
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string dir_;
+  int lockFd_ = -1;
+};
+
+// The default data folder: $XDG_DATA_HOME/quayside, else ~/.local/share/quayside.
+std::string DefaultDataDir();
+// Creates the folder and its parents; false with a message when that is impossible.
+bool EnsureDir(const std::string& dir, std::string* error);
+
+}  // namespace qs

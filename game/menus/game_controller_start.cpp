@@ -1,0 +1,85 @@
+#include "game/menus/game_controller_start.h"
+
+#include "engine/core/log.h"
+#include "engine/services/build_settings.h"
+#include "engine/services/secure_prefs.h"
+#include "game/flow/game_scene_loader.h"
+#include "game/flow/stored_keys.h"
+
+namespace qs {
+
+using G = GameSceneLoader;
+
+void GameControllerStart::Start() {
+  SecurePrefs::Init(build::kPrefsPassword, build::kPrefsSalt);
+  InitPrefs();
+  G::SelectSystemLanguage();
+  CopyDisplayTexts();
+  G::transparent = SecurePrefs::GetInt(keys::kTransparent) == 1;
+  G::rearSteer = SecurePrefs::GetInt(keys::kRearSteer) == 1;
+  G::limitVisibility = SecurePrefs::GetInt(keys::kLimitVisibility) == 1;
+  G::combineGas = SecurePrefs::GetInt(keys::kCombineGas) == 1;
+  if (commandLineLevel > 0) {
+    const int level = commandLineLevel;
+    commandLineLevel = 0;
+    G::StartSceneWithLevel(kLevelSceneName, level);
+  }
+}
+
+static void CopyLives() {
+  G::straddleLife = SecurePrefs::GetInt(keys::kStraddleLife);
+  G::reachstackerLife = SecurePrefs::GetInt(keys::kReachstackerLife);
+  G::sideloaderLife = SecurePrefs::GetInt(keys::kSideloaderLife);
+  G::truckLife = SecurePrefs::GetInt(keys::kTruckLife);
+  G::rtgLife = SecurePrefs::GetInt(keys::kRtgLife);
+}
+
+void GameControllerStart::InitPrefs() {
+  if (SecurePrefs::GetInt(keys::kFirstRun) != 0) {
+    CopyLives();
+    if (G::SceneName == "init")
+      SecurePrefs::SetInt(keys::kAdsChoice, SecurePrefs::GetInt(keys::kAdsChoice) == 1 ? 0 : 1);
+    stopDropdownEvent = true;
+    languageSelectorValue = SecurePrefs::GetInt(keys::kLanguage);
+  } else {
+    SecurePrefs::SetInt(keys::kLevelFinished, 0);
+    SecurePrefs::SetInt(keys::kFirstRun, 1);
+    for (const char* k : {keys::kStraddleModLevel, keys::kReachstackerModLevel,
+                          keys::kSideloaderModLevel, keys::kTruckModLevel})
+      SecurePrefs::SetInt(k, 1);
+    SecurePrefs::SetInt(keys::kStraddleSpeed, 40);
+    SecurePrefs::SetInt(keys::kReachstackerSpeed, 35);
+    SecurePrefs::SetInt(keys::kSideloaderSpeed, 40);
+    SecurePrefs::SetInt(keys::kTruckSpeed, 35);
+    SecurePrefs::SetInt(keys::kEarnedXP, 0);
+    SecurePrefs::SetInt(keys::kCoins, 100);
+    for (const char* k : {keys::kStraddleLife, keys::kReachstackerLife, keys::kSideloaderLife,
+                          keys::kTruckLife, keys::kRtgLife})
+      SecurePrefs::SetInt(k, 100);
+    SecurePrefs::SetInt(keys::kLanguage, 0);
+    SecurePrefs::SetInt(keys::kAdsChoice, 0);
+    SecurePrefs::SetInt(keys::kTransparent, 0);
+    SecurePrefs::SetInt(keys::kRearSteer, 1);
+    SecurePrefs::SetInt(keys::kLimitVisibility, 0);
+    SecurePrefs::SetInt(keys::kCombineGas, 0);
+    CopyLives();
+    SecurePrefs::SetInt(keys::kTargeting, 1);
+    SecurePrefs::SetString(keys::kBuildVersion, keys::kBuildVersionValue);
+    SecurePrefs::SetString(keys::kKeycodes, keys::kDefaultKeycodes);
+  }
+  versionText = keys::kBuildVersionValue;
+  Log::Debug(SecurePrefs::GetString(keys::kKeycodes));
+  coinText = std::to_string(SecurePrefs::GetInt(keys::kCoins));
+  experienceText = std::to_string(SecurePrefs::GetInt(keys::kEarnedXP)) + " XP";
+}
+
+void GameControllerStart::CopyDisplayTexts() {
+  if (!texts.loaded()) {
+    std::string error;
+    if (!texts.Load(AssetDir() + "/lang/texts.json", &error))
+      Log::Error("display texts not loaded (" + error + "); showing English");
+  }
+  texts.CopyToSceneLoader(G::selectedLanguage);
+}
+
+}  // namespace qs

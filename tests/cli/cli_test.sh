@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# End-to-end checks of the command line as a player or support person uses it: a headless run,
+# the stored first-run values, the launch-to-launch flip, a damaged save, the lock, refusals.
+set -u
+bin=$1
+work=$(mktemp -d)
+trap 'kill $holder 2>/dev/null; rm -rf "$work"' EXIT
+holder=
+fails=0
+passes=0
+check() {  # check NAME CONDITION...
+  local name=$1; shift
+  if "$@"; then passes=$((passes + 1)); else echo "FAIL: $name"; fails=$((fails + 1)); fi
+}
+value() { "$bin" prefs --data-dir "$1" | awk -v k="$2" '$1 == k { $1 = ""; sub(/^ /, ""); print }'; }
+
+d=$work/data
+"$bin" --headless --frames 60 --data-dir "$d"; check "headless run exits 0" test $? -eq 0
+check "first-run coins" test "$(value "$d" Coins)" = 100
+check "first-run keycodes" test "$(value "$d" Keycodes)" = '"W;S;A;D;Z;X;Q;E;C;V;T"'
+check "first-run build version" test "$(value "$d" BuildVersion)" = '"v1.09"'
+check "first-run speeds" test "$(value "$d" ReachstackerSpeed)" = 35
+check "first-run ads choice" test "$(value "$d" AdsChoice)" = 0
+check "log file written" test -s "$d/quayside.log"
+
+"$bin" --headless --frames 5 --data-dir "$d"
+check "second launch flips AdsChoice" test "$(value "$d" AdsChoice)" = 1
+"$bin" --headless --frames 5 --data-dir "$d"
+check "third launch flips it back" test "$(value "$d" AdsChoice)" = 0
+
+printf 'this is not a preferences file' > "$d/prefs.dat"
+"$bin" --headless --frames 5 --data-dir "$d"; check "damaged file: run still exits 0" test $? -eq 0
+check "damaged file kept aside" test -n "$(ls "$d" | grep '^prefs.dat.bad-')"
+check "damaged file content kept" grep -q 'not a preferences file' "$d"/prefs.dat.bad-*
+check "fresh start after damage" test "$(value "$d" AdsChoice)" = 0
+check "damage logged" grep -q 'kept as prefs.dat.bad-' "$d/quayside.log"
+
+"$bin" prefs reset --data-dir "$d" > /dev/null; check "prefs reset exits 0" test $? -eq 0
+check "reset keeps defaults" test "$(value "$d" Coins)" = 100
+
+"$bin" --headless --data-dir "$d" & holder=$!
+sleep 0.5
+err=$("$bin" --headless --frames 1 --data-dir "$d" 2>&1); code=$?
+check "second process refused" test $code -eq 1
+check "refusal names the folder" grep -q "already using the data folder" <<< "$err"
+kill -TERM $holder; wait $holder; code=$?
+check "SIGTERM ends the run cleanly" test $code -eq 0
+holder=
+
+for args in "--level abc" "--frames -3" "--nope" "--level 33"; do
+  err=$("$bin" $args --data-dir "$d" 2>&1 >/dev/null); code=$?
+  check "bad argument $args exits 2" test $code -eq 2
+  check "bad argument $args says one line" test "$(printf '%s\n' "$err" | wc -l)" -eq 1
+done
+
+err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$bin" --data-dir "$d" 2>&1); code=$?
+check "no display exits 1" test $code -eq 1
+check "no display suggests --headless" grep -q -- "--headless" <<< "$err"
+
+"$bin" --headless --frames 3 --level 5 --verbose --data-dir "$d" 2> "$work/verbose.txt"
+check "--level reaches the level scene" grep -q "level scene for level 5" "$work/verbose.txt"
+
+echo "$passes passed, $fails failed"
+test $fails -eq 0

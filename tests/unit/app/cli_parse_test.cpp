@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+
+namespace qs {
+namespace {
+
+int Parse(std::vector<std::string> args, CommandLine& cl) {
+  args.insert(args.begin(), "quayside");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  return ParseCommandLine(int(argv.size()), argv.data(), cl);
+}
+
+TEST(CommandLine, BadArgumentsExitWithTwo) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--level", "abc"}, {"--frames", "-3"}, {"--level", "40"},  {"--level", "0"},
+      {"--bogus"},        {"--seed", "x"},    {"--lang", "12"},   {"--frames"},
+  };
+  for (const auto& args : bad) {
+    CommandLine cl;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Parse(args, cl), 2) << args[0];
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("quayside: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;  // one line
+  }
+}
+
+TEST(CommandLine, GoodArgumentsAreTaken) {
+  CommandLine cl;
+  ASSERT_EQ(Parse({"--headless", "--frames", "60", "--seed", "9", "--data-dir", "/tmp/x",
+                   "--lang", "uk_UA.UTF-8", "--level", "32", "--verbose"},
+                  cl),
+            -1);
+  EXPECT_TRUE(cl.headless);
+  EXPECT_EQ(cl.frames, 60);
+  EXPECT_TRUE(cl.seedGiven);
+  EXPECT_EQ(cl.seed, 9u);
+  EXPECT_EQ(cl.dataDir, "/tmp/x");
+  EXPECT_EQ(cl.level, 32);
+  EXPECT_TRUE(cl.verbose);
+  EXPECT_FALSE(cl.prefsTool);
+
+  CommandLine p;
+  ASSERT_EQ(Parse({"prefs", "reset", "--data-dir", "/tmp/y"}, p), -1);
+  EXPECT_TRUE(p.prefsTool);
+  EXPECT_TRUE(p.prefsReset);
+  EXPECT_EQ(p.dataDir, "/tmp/y");
+
+  CommandLine h;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Parse({"--help"}, h), 0);
+  const std::string help = testing::internal::GetCapturedStdout();
+  for (const char* opt : {"--headless", "--frames", "--seed", "--data-dir", "--lang", "--level"})
+    EXPECT_NE(help.find(opt), std::string::npos) << opt;
+}
+
+}  // namespace
+}  // namespace qs

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/scene.h"
+#include "probe.h"
+
+namespace qs {
+namespace {
+
+using test::Journal;
+using test::Probe;
+
+TEST(Scene, FindByNameAndPathAndTag) {
+  Scene s("t");
+  SceneObject* a = s.CreateObject("A");
+  SceneObject* b = s.CreateObject("B", &a->transform());
+  SceneObject* c = s.CreateObject("C", &b->transform());
+  c->tag = "Container";
+  EXPECT_EQ(s.Find("A/B/C"), c);
+  EXPECT_EQ(s.Find("/A/B"), b);
+  EXPECT_EQ(s.Find("C"), c);
+  EXPECT_EQ(s.Find("B/C"), nullptr);  // paths start at a root
+  EXPECT_EQ(a->transform().find("B/C"), &c->transform());
+  EXPECT_EQ(s.FindWithTag("Container"), c);
+  b->SetActive(false);
+  EXPECT_EQ(s.Find("A/B/C"), nullptr);
+  EXPECT_EQ(s.Find("A/B/C", true), c);
+  EXPECT_EQ(s.FindWithTag("Container"), nullptr);
+  EXPECT_FALSE(c->activeInHierarchy());
+  EXPECT_TRUE(c->activeSelf());
+}
+
+TEST(Scene, InstantiateDeepCopiesAndRemapsInternalReferences) {
+  Scene s("t");
+  SceneObject* outside = s.CreateObject("Outside");
+  auto* outsideProbe = outside->AddComponent<Probe>("out");
+  SceneObject* tpl = s.CreateObject("Template");
+  tpl->tag = "Container";
+  tpl->layer = 5;
+  SceneObject* child = s.CreateObject("Child", &tpl->transform());
+  child->transform().setLocalPosition({1, 2, 3});
+  auto* rootProbe = tpl->AddComponent<Probe>("root");
+  auto* childProbe = child->AddComponent<Probe>("child");
+  rootProbe->buddy = childProbe;       // inside the copied hierarchy: remapped
+  rootProbe->target = child;           // raw pointer inside: remapped
+  childProbe->buddy = outsideProbe;    // outside: kept
+  childProbe->target = outside;
+  tpl->SetActive(false);
+
+  SceneObject* copy = s.Instantiate(*tpl, Vec3(10, 0, 0), Quat(1, 0, 0, 0));
+  ASSERT_NE(copy, tpl);
+  EXPECT_EQ(copy->name, "Template");
+  EXPECT_EQ(copy->tag, "Container");
+  EXPECT_EQ(copy->layer, 5);
+  EXPECT_FALSE(copy->activeSelf());  // templates are inactive; so is the fresh copy
+  SceneObject* copyChild = &copy->transform().find("Child")->gameObject();
+  ASSERT_NE(copyChild, child);
+  EXPECT_NEAR(copyChild->transform().position().x, 11.0f, 1e-5f);
+
+  auto* cr = copy->GetComponent<Probe>();
+  auto* cc = copyChild->GetComponent<Probe>();
+  ASSERT_TRUE(cr && cc);
+  EXPECT_EQ(cr->buddy.get(), cc);
+  EXPECT_EQ(cr->target, copyChild);
+  EXPECT_EQ(cc->buddy.get(), outsideProbe);
+  EXPECT_EQ(cc->target, outside);
+  EXPECT_EQ(cr->label, "root");
+  // The original is untouched.
+  EXPECT_EQ(rootProbe->buddy.get(), childProbe);
+}
+
+TEST(Scene, DestroyTakesEffectAtTheEndOfTheFrameAndHandlesReadAsMissing) {
+  Scene s("t");
+  SceneObject* a = s.CreateObject("A");
+  SceneObject* b = s.CreateObject("B", &a->transform());
+  Ref<Probe> pa = a->AddComponent<Probe>("a");
+  Ref<Probe> pb = b->AddComponent<Probe>("b");
+  Ref<SceneObject> ra = a, rb = b;
+  s.StartPending();
+  Journal().clear();
+  s.Destroy(a);
+  EXPECT_TRUE(ra);  // still there until the frame ends
+  EXPECT_TRUE(pa->destroyPending());
+  s.RunUpdate();  // destroyed components get no more updates
+  EXPECT_TRUE(Journal().empty());
+  s.FlushDestroyed();
+  EXPECT_FALSE(ra);
+  EXPECT_FALSE(rb);
+  EXPECT_FALSE(pa);
+  EXPECT_TRUE(pb == nullptr);
+  EXPECT_EQ(s.Find("A", true), nullptr);
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"a:OnDisable", "a:OnDestroy", "b:OnDisable",
+                                                 "b:OnDestroy"}));
+}
+
+TEST(Scene, DestroyingAComponentLeavesItsObject) {
+  Scene s("t");
+  SceneObject* a = s.CreateObject("A");
+  Ref<Probe> p = a->AddComponent<Probe>();
+  s.StartPending();
+  s.Destroy(p.get());
+  s.FlushDestroyed();
+  EXPECT_FALSE(p);
+  EXPECT_EQ(a->GetComponent<Probe>(), nullptr);
+  EXPECT_EQ(s.Find("A"), a);
+}
+
+TEST(Scene, ActiveFlagsDriveEnableAndDisable) {
+  Scene s("t");
+  SceneObject* a = s.CreateObject("A");
+  SceneObject* b = s.CreateObject("B", &a->transform());
+  auto* p = b->AddComponent<Probe>("b");
+  s.StartPending();
+  Journal().clear();
+  a->SetActive(false);
+  b->SetActive(false);  // already inactive in hierarchy: nothing more to say
+  a->SetActive(true);   // b still off itself
+  b->SetActive(true);
+  p->setEnabled(false);
+  EXPECT_FALSE(p->isActiveAndEnabled());
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"b:OnDisable", "b:OnEnable", "b:OnDisable"}));
+  // Moving under an inactive parent deactivates too.
+  p->setEnabled(true);
+  SceneObject* off = s.CreateObject("Off");
+  off->SetActive(false);
+  Journal().clear();
+  b->transform().setParent(&off->transform());
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"b:OnDisable"}));
+}
+
+}  // namespace
+}  // namespace qs
