@@ -1,0 +1,13 @@
+target_sources(quayside_engine PRIVATE
+  core/application.cpp
+  core/component.cpp
+  core/frame_loop.cpp
+  core/log.cpp
+  core/math.cpp
+  core/random.cpp
+  core/scene.cpp
+  core/scene_manager.cpp
+  core/scene_object.cpp
+  core/time.cpp
+  core/transform.cpp
+)
