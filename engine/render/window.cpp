@@ -47,12 +47,14 @@ bool Window::Open(const std::string& title, int width, int height, std::string* 
   }
   SDL_GL_SetSwapInterval(1);
   Application::setScreenSize(width, height);
+  SdlEventPump::AddListener(this);
   FrameLoop::AddModule(this);
   return true;
 }
 
 void Window::Close() {
   FrameLoop::RemoveModule(this);
+  SdlEventPump::RemoveListener(this);
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   if (window_ || context_) SDL_Quit();
@@ -60,13 +62,9 @@ void Window::Close() {
   window_ = nullptr;
 }
 
-void Window::OnBeginFrame() {
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    if (e.type == SDL_QUIT) Application::Quit();
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-      Application::setScreenSize(e.window.data1, e.window.data2);
-  }
+void Window::OnSdlEvent(const SDL_Event& e) {
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+    Application::setScreenSize(e.window.data1, e.window.data2);
 }
 
 void Window::OnRender(Scene&) {

@@ -1,22 +1,23 @@
 // The desktop window: an SDL2 window with a GL 3.3 core context (the GLES 3.0 subset only).
-// It polls platform events at the start of each frame and presents at the end.
+// It takes window events from the event pump and presents at the end of each frame.
 #pragma once
 
 #include <string>
 
 #include "engine/core/frame_loop.h"
+#include "engine/input/sdl_events.h"
 
 struct SDL_Window;
 
 namespace qs {
 
-class Window : public EngineModule {
+class Window : public EngineModule, public SdlEventListener {
  public:
   ~Window() override;
   // False with a one-line reason when no window can be opened (no display, no GL).
   bool Open(const std::string& title, int width, int height, std::string* error);
   void Close();
-  void OnBeginFrame() override;
+  void OnSdlEvent(const SDL_Event& e) override;
   void OnRender(Scene& scene) override;
   SDL_Window* sdlWindow() const { return window_; }
 

@@ -1,0 +1,3 @@
+target_sources(quayside_engine PRIVATE
+  input/sdl_events.cpp
+)
