@@ -83,6 +83,8 @@ TEST(PrefsStore, WritesOnlyWhenSomethingChanged) {
   EXPECT_TRUE(fs::exists(dir.file("prefs.dat")));
 }
 
+// Needs fork(), which the browser build does not have.
+#ifndef __EMSCRIPTEN__
 TEST(PrefsStore, CrashBetweenTemporaryWriteAndRenameKeepsTheOldFile) {
   test::TempDir dir;
   {
@@ -115,6 +117,7 @@ TEST(PrefsStore, CrashBetweenTemporaryWriteAndRenameKeepsTheOldFile) {
   EXPECT_EQ(s.GetInt("Coins"), 100);
   EXPECT_TRUE(SetAsideFiles(dir).empty());
 }
+#endif
 
 TEST(PrefsStore, DamagedFilesAreSetAsideAndTheStoreStartsFresh) {
   struct Case {
