@@ -86,12 +86,21 @@ void freetype_and_harfbuzz() {
     check(hb_buffer_get_script(buf) == HB_SCRIPT_LATIN &&
               hb_buffer_get_direction(buf) == HB_DIRECTION_LTR,
           "harfbuzz", "script and direction guessed");
-    hb_font_t* font = hb_font_create(hb_face_get_empty());
-    hb_shape(font, buf, nullptr, 0);
-    check(hb_buffer_get_content_type(buf) == HB_BUFFER_CONTENT_TYPE_GLYPHS &&
-              hb_buffer_get_length(buf) == 5,
+    // A real (not inert) face over an empty blob: the shaping plan runs and
+    // maps every code point to glyph 0, one cluster per UTF-8 sequence.
+    hb_face_t* face_hb = hb_face_create(hb_blob_get_empty(), 0);
+    hb_font_t* font = hb_font_create(face_hb);
+    const bool shaped = hb_shape_full(font, buf, nullptr, 0, nullptr);
+    unsigned n = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    check(shaped && hb_buffer_get_content_type(buf) == HB_BUFFER_CONTENT_TYPE_GLYPHS && n == 5 &&
+              info[4].cluster == 4 && info[4].codepoint == 0,
           "harfbuzz", "hb_shape produced glyphs");
+    // Only resolves when HarfBuzz was built with its FreeType bridge.
+    volatile auto bridge = &hb_ft_font_create_referenced;
+    check(bridge != nullptr, "harfbuzz", "FreeType bridge linked");
     hb_font_destroy(font);
+    hb_face_destroy(face_hb);
     hb_buffer_destroy(buf);
     FT_Done_FreeType(ft);
 }
