@@ -2,10 +2,12 @@
 SHELL := /bin/bash
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
+BUILD_WEB  ?= build-web
+WEB_ENV    ?= $(or $(QUAYSIDE_WEB_CACHE),$(HOME)/.cache/quayside-web)/sysroot/toolchain.env
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build run test test-fast test-asan tidy bench clean
+.PHONY: all deps build run test test-fast test-asan test-web web tidy bench clean
 
 all: build
 
@@ -38,10 +40,25 @@ tidy: build
 	  grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated|^Suppressed|^Use -header-filter|^$$' ; \
 	  test $${PIPESTATUS[1]:-0} -eq 0 || { echo "tidy: findings above"; exit 1; }
 
-test: test-fast test-asan tidy
+# The browser build: the toolchain's libraries live outside the clone and are built once.
+web: deps
+	@scripts/web-toolchain
+	@. $(WEB_ENV) && \
+	  if [ ! -f $(BUILD_WEB)/build.ninja ]; then \
+	    emcmake cmake -S . -B $(BUILD_WEB) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	      -DQUAYSIDE_WEB_SYSROOT="$$QUAYSIDE_WEB_SYSROOT" \
+	      "-DCMAKE_CROSSCOMPILING_EMULATOR=$$QUAYSIDE_WEB_EMULATOR" > $(BUILD_WEB).configure.log 2>&1 \
+	      || { tail -30 $(BUILD_WEB).configure.log; exit 1; }; \
+	  fi && cmake --build $(BUILD_WEB) -j $(JOBS)
+
+# The engine's and game's unit tests compiled to wasm, run under node.
+test-web: web
+	@. $(WEB_ENV) && ctest --test-dir $(BUILD_WEB) -j $(JOBS) --output-on-failure
+
+test: test-fast test-asan tidy test-web
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_WEB)

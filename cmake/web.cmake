@@ -43,7 +43,10 @@ _qs_static_lib(PkgConfig::HARFBUZZ harfbuzz freetype)
 add_library(PkgConfig::EPOXY INTERFACE IMPORTED GLOBAL)
 set_target_properties(PkgConfig::EPOXY PROPERTIES INTERFACE_LINK_OPTIONS "-sMAX_WEBGL_VERSION=2;-sMIN_WEBGL_VERSION=2")
 
+# The command line and the tests catch exceptions; emscripten ignores them unless asked.
+add_compile_options(-fexceptions)
 add_link_options(
+  -fexceptions
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${QUAYSIDE_WEB_SYSROOT}/share/sdl2-emscripten-funcs.json"
   -sALLOW_MEMORY_GROWTH=1
   -sTOTAL_STACK=1048576

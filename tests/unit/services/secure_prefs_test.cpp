@@ -175,6 +175,8 @@ TEST(PrefsStore, SecondDamagedFileGetsItsOwnName) {
   EXPECT_EQ(SetAsideFiles(dir).size(), 2u);
 }
 
+// The browser has no flock; a page keeps its store to itself by other means.
+#ifndef __EMSCRIPTEN__
 TEST(FileStorage, OneProcessAtATimeHoldsTheFolder) {
   test::TempDir dir;
   FileStorage first(dir.path()), second(dir.path());
@@ -183,6 +185,7 @@ TEST(FileStorage, OneProcessAtATimeHoldsTheFolder) {
   EXPECT_FALSE(second.Lock(&error));
   EXPECT_NE(error.find("already using the data folder " + dir.path()), std::string::npos);
 }
+#endif
 
 TEST(SecurePrefs, FlushesAtTheEndOfAFrameThatWrote) {
   test::TempDir dir;
