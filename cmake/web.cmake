@@ -49,8 +49,7 @@ add_link_options(
   -fexceptions
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${QUAYSIDE_WEB_SYSROOT}/share/sdl2-emscripten-funcs.json"
   -sALLOW_MEMORY_GROWTH=1
-  -sTOTAL_STACK=1048576
-  -lidbfs.js)
+  -sTOTAL_STACK=1048576)
 
 # GoogleTest from Debian's source copy, built for wasm with the rest.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
