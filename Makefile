@@ -7,7 +7,7 @@ WEB_ENV    ?= $(or $(QUAYSIDE_WEB_CACHE),$(HOME)/.cache/quayside-web)/sysroot/to
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build run test test-fast test-asan test-web web tidy bench clean
+.PHONY: all deps build run test test-fast test-asan test-web test-browser web web-serve tidy bench clean
 
 all: build
 
@@ -51,9 +51,19 @@ web: deps
 	      || { tail -30 $(BUILD_WEB).configure.log; exit 1; }; \
 	  fi && cmake --build $(BUILD_WEB) -j $(JOBS)
 
-# The engine's and game's unit tests compiled to wasm, run under node.
+# The engine's and game's unit tests compiled to wasm and run under node, then the page itself
+# in headless Chromium.
 test-web: web
 	@. $(WEB_ENV) && ctest --test-dir $(BUILD_WEB) -j $(JOBS) --output-on-failure
+	@$(MAKE) --no-print-directory test-browser
+
+test-browser:
+	@cd tests/web && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund --loglevel=error; } && \
+	  node browser_test.mjs ../../$(BUILD_WEB)/web ../../$(BUILD_WEB)/browser_test.png
+
+web-serve: web
+	@echo "Quayside on http://127.0.0.1:8080/  (?scene=sandbox for the proving ground)"
+	python3 -m http.server 8080 --bind 127.0.0.1 --directory $(BUILD_WEB)/web
 
 test: test-fast test-asan tidy test-web
 

@@ -1,6 +1,7 @@
 #include "game/flow/display_texts.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -16,6 +17,10 @@ namespace qs {
 std::string AssetDir() {
   const char* env = std::getenv("QUAYSIDE_ASSETS");
   if (env && *env) return env;
+#ifdef __EMSCRIPTEN__
+  // The page preloads the assets at /assets; tests under node read the source folder.
+  if (std::filesystem::exists("/assets/lang")) return "/assets";
+#endif
   return QUAYSIDE_ASSET_DIR;
 }
 

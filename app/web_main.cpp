@@ -1,0 +1,97 @@
+// Browser entry point. The page (app/web/index.html) loads this; the browser owns the loop, so
+// start-up is a chain of callbacks: IndexedDB loaded -> store opened -> fonts the language needs
+// fetched -> scene loaded -> one frame per animation frame.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/application.h"
+#include "engine/core/frame_loop.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_manager.h"
+#include "engine/render/window.h"
+#include "engine/services/build_settings.h"
+#include "engine/services/idb_storage.h"
+#include "engine/services/secure_prefs.h"
+#include "game/flow/game_scene_loader.h"
+#include "game/scenes/scenes.h"
+
+namespace {
+
+using namespace qs;
+
+constexpr const char* kDataDir = "/data";
+Window gWindow;
+double gLast = 0;
+std::string gStartScene;
+
+// Keeps the drawing buffer at the canvas's CSS size times the device pixel ratio, so the picture
+// is sharp on phones and follows rotation.
+void FitCanvas() {
+  double cssW = 0, cssH = 0;
+  emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+  const double dpr = emscripten_get_device_pixel_ratio();
+  const int w = int(std::lround(cssW * dpr)), h = int(std::lround(cssH * dpr));
+  if (w <= 0 || h <= 0) return;
+  if (w != Application::screenWidth() || h != Application::screenHeight()) {
+    emscripten_set_canvas_element_size("#canvas", w, h);
+    Application::setScreenSize(w, h);
+  }
+}
+
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
+  FitCanvas();
+  return EM_FALSE;
+}
+
+void Frame() {
+  const double now = emscripten_get_now() / 1000.0;
+  const double dt = gLast == 0 ? 1.0 / 60 : now - gLast;
+  gLast = now;
+  FitCanvas();
+  FrameLoop::Tick(dt);
+  EM_ASM({ Module.qsFrames = (Module.qsFrames || 0) + 1; });
+}
+
+void StartScene() {
+  RegisterGameScenes();
+  std::string error;
+  if (!gWindow.Open("Quayside", Application::screenWidth(), Application::screenHeight(), &error)) {
+    Log::Error("no WebGL2: " + error);
+    EM_ASM({ Module.qsFailed && Module.qsFailed(UTF8ToString($0)); }, error.c_str());
+    return;
+  }
+  if (!SceneManager::LoadSceneNow(gStartScene)) SceneManager::LoadSceneNow(kMenuSceneName);
+  emscripten_set_main_loop(Frame, 0, false);
+}
+
+void OnStorageReady(bool) {
+  SecurePrefs::UseStorage(std::make_unique<IdbStorage>(kDataDir));
+  SecurePrefs::Init(build::kPrefsPassword, build::kPrefsSalt);
+  StartScene();
+}
+
+}  // namespace
+
+// For the page and its tests: read a stored value.
+extern "C" EMSCRIPTEN_KEEPALIVE int qs_pref_int(const char* key) {
+  return qs::SecurePrefs::GetInt(key);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int qs_idb_syncs() { return qs::IdbStorage::syncsDone(); }
+
+int main(int argc, char** argv) {
+  using namespace qs;
+  Log::SetVerbose(true);  // stderr is the browser console
+  Application::setDataDir(kDataDir);
+  // The page passes the browser's language and the ?scene= of its address as arguments.
+  Application::setLanguageOverride(argc > 1 ? argv[1] : "en");
+  gStartScene = argc > 2 && *argv[2] ? argv[2] : kMenuSceneName;
+  Random::Seed(uint64_t(emscripten_get_now() * 1000));
+  FitCanvas();
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, OnResize);
+  IdbStorage::Mount(kDataDir, OnStorageReady);
+  return 0;
+}
