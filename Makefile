@@ -35,10 +35,7 @@ test-asan: deps $(BUILD_ASAN)/build.ninja
 
 # The checks of .clang-tidy over our own sources; any finding fails.
 tidy: build
-	@find engine game app -name '*.cpp' -print0 | \
-	  xargs -0 -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1 | \
-	  grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated|^Suppressed|^Use -header-filter|^$$' ; \
-	  test $${PIPESTATUS[1]:-0} -eq 0 || { echo "tidy: findings above"; exit 1; }
+	@scripts/tidy $(BUILD) $(JOBS)
 
 # The browser build: the toolchain's libraries live outside the clone and are built once.
 web: deps
