@@ -1,0 +1,3 @@
+quayside_test(physics_tests
+  unit/physics/joint_test.cpp
+)
