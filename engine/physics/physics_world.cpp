@@ -21,6 +21,10 @@ namespace {
 constexpr float kFriction = 0.5f;
 constexpr float kRestitution = 0.0f;
 constexpr float kGravity = -9.81f;
+// A body falls asleep after two seconds below these speeds (m/s, rad/s). Bullet's defaults are
+// ten times higher, which parks a vehicle rolling slowly off on a gentle slope.
+constexpr float kSleepLinear = 0.08f;
+constexpr float kSleepAngular = 0.08f;
 
 // User index on Bullet objects: what the user pointer points at.
 constexpr int kBodyObject = 1;
@@ -388,6 +392,8 @@ void PhysicsWorld::buildBody(RigidBody* b) {
     ci.m_linearDamping = b->drag_;
     ci.m_angularDamping = b->angularDrag_;
     ci.m_startWorldTransform = xf;
+    ci.m_linearSleepingThreshold = kSleepLinear;
+    ci.m_angularSleepingThreshold = kSleepAngular;
     b->body_ = std::make_unique<btRigidBody>(ci);
     b->body_->setUserPointer(b);
     b->body_->setUserIndex(kBodyObject);
@@ -557,7 +563,8 @@ void PhysicsWorld::pullTransforms() {
   for (RigidBody* b : bodies_) {
     if (!b->body_) continue;
     if (b->kinematic_) {
-      if (b->moverStep_ == steps_) movers_.push_back(b);
+      if (b->moverStep_ == steps_ || b->teleported_) movers_.push_back(b);
+      b->teleported_ = false;
       continue;
     }
     if (b->body_->isActive() || b->teleported_) movers_.push_back(b);

@@ -170,7 +170,10 @@ void TriggerSystem::Evaluate(const std::vector<RigidBody*>& movers) {
         if (!m->body_) continue;
         btVector3 lo, hi;
         m->body_->getAabb(lo, hi);
-        if (!area.Intersects(Bounds{ToGlm(lo), ToGlm(hi)})) continue;
+        // Where it was at the start of the step too, for a body that crossed in one step.
+        const Vec3 back = m->prevPos_ - m->transform().position();
+        const Bounds swept{glm::min(ToGlm(lo), ToGlm(lo) + back), glm::max(ToGlm(hi), ToGlm(hi) + back)};
+        if (!area.Intersects(swept)) continue;
         for (Collider* c : m->solids_)
           if (c) test(e, c, now);
       }

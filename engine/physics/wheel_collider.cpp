@@ -120,9 +120,19 @@ void WheelCollider::simulate(btDynamicsWorld& world, float dt) {
     const float reachToCentre = hitDistance_ - radius;
     extension_ = std::clamp(reachToCentre, 0.0f, suspensionDistance);
     compression = suspensionDistance - extension_;
-    const float rate = (compression - lastCompression_) / dt;
-    float force = spring * compression + damper * rate;
+    float force = spring * compression;
     if (reachToCentre < 0.0f) force += spring * wt::kBumpStopFactor * -reachToCentre;
+    if (simulated) {
+      // The damper acts on the contact's speed along the normal as it is now, and never by
+      // more than would stop it this step: a damper that lags a step pumps energy in.
+      const btVector3 rel = ToBt(hitPoint_) - rb.getCenterOfMassPosition();
+      const btVector3 n = ToBt(hitNormal_);
+      const float closing = -float(rb.getVelocityInLocalPoint(rel).dot(n));
+      const float most = std::fabs(closing) / std::max(float(rb.computeImpulseDenominator(
+                                                           ToBt(hitPoint_), n)),
+                                                       1e-9f) / dt;
+      force += std::clamp(damper * closing, -most, most);
+    }
     load_ = std::max(force, 0.0f);
   } else {
     extension_ = suspensionDistance;

@@ -115,6 +115,7 @@ TEST_F(JointTest, ContainerLockedToATrailerRidesWithItThroughAccelerationTurnAnd
   j->connectedBody = trailer.body;
   Steps(1);
   const Vec3 offset = trailer.root->transform().inverseTransformPoint(c->transform().position());
+  const Quat relRot = glm::inverse(trailer.root->transform().rotation()) * c->transform().rotation();
   const float startYaw = Yaw(trailer.root->transform().rotation());
   float worst = 0.0f;
   auto ride = [&](int steps, float motor, float brake, float steer) {
@@ -134,7 +135,8 @@ TEST_F(JointTest, ContainerLockedToATrailerRidesWithItThroughAccelerationTurnAnd
   EXPECT_GT(turned, 20.0f) << "the trailer did not turn";
   EXPECT_LT(std::fabs(trailer.speed()), 0.1f) << "the trailer did not stop";
   EXPECT_LT(worst, 0.01f);
-  EXPECT_LT(AngleBetween(c->transform().rotation(), trailer.root->transform().rotation()), 0.1f);
+  EXPECT_LT(AngleBetween(c->transform().rotation(), trailer.root->transform().rotation() * relRot),
+            0.05f);
 }
 
 TEST_F(JointTest, SwitchingStatesNeverJumps) {

@@ -40,8 +40,8 @@ class TriggerLog : public ComponentT<TriggerLog> {
   }
 };
 
-class PhysicsTest : public testing::Test {
- protected:
+// A scene of its own; tests that need several fresh scenes make several.
+struct PhysicsScene {
   Scene scene{"physics-test"};
   PhysicsWorld& world = scene.system<PhysicsWorld>();
 
@@ -130,5 +130,7 @@ class PhysicsTest : public testing::Test {
     return p.radius + p.travel * (1.0f - p.sag) + 0.4f;
   }
 };
+
+class PhysicsTest : public testing::Test, public PhysicsScene {};
 
 }  // namespace qs::test
