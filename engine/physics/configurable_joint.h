@@ -1,0 +1,70 @@
+// ConfigurableJoint: per-axis motion Locked or Free, connected to a body or to the world.
+//
+// The three states the game switches between, at any moment and without a jump:
+// - connected to nothing with only yMotion Free: the body can only move straight up and down
+//   (done with Bullet's linear and angular factors, so a sleeping stack costs no solver rows);
+// - every motion Locked and connected to a body: held rigidly at the offset it had when
+//   connected. A Bullet constraint carries the dynamics (a trailer feels its load) and after
+//   each step the body is put exactly at that offset, so it follows a kinematic hook moved by
+//   its transform without lag or drift;
+// - the same with a dynamic trailer body.
+// World-connected axes are the world's axes. The fields are read before every step, so the
+// coupling code just assigns them. Collisions between the two bodies are off while connected.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+class btGeneric6DofSpring2Constraint;
+
+namespace qs {
+
+class PhysicsWorld;
+class RigidBody;
+
+enum class JointMotion { Locked, Free };
+
+class ConfigurableJoint : public ComponentT<ConfigurableJoint> {
+ public:
+  ConfigurableJoint();
+  ConfigurableJoint(const ConfigurableJoint& o);
+  ~ConfigurableJoint() override;
+
+  JointMotion xMotion = JointMotion::Locked;
+  JointMotion yMotion = JointMotion::Locked;
+  JointMotion zMotion = JointMotion::Locked;
+  JointMotion angularXMotion = JointMotion::Locked;
+  JointMotion angularYMotion = JointMotion::Locked;
+  JointMotion angularZMotion = JointMotion::Locked;
+  // None means the world.
+  Ref<RigidBody> connectedBody;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void RemapRefs(const RefRemapper& remap) override { remap(connectedBody); }
+
+ private:
+  friend class PhysicsWorld;
+  struct Applied {
+    JointMotion m[6] = {JointMotion::Free, JointMotion::Free, JointMotion::Free,
+                        JointMotion::Free, JointMotion::Free, JointMotion::Free};
+    RigidBody* body = nullptr;     // the jointed body (on this object)
+    RigidBody* connected = nullptr;
+    bool operator==(const Applied& o) const;
+  };
+  Applied wanted() const;
+  bool allLocked() const;
+
+  PhysicsWorld* world_ = nullptr;
+  RigidBody* ownBody_ = nullptr;  // the registered body on this object
+  Applied applied_;
+  bool active_ = false;  // applied_ is in force
+  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint_;
+  // Pose of this body's Bullet frame in the connected body's Bullet frame, fixed at connect.
+  Vec3 offsetPos_{0.0f};
+  Quat offsetRot_{1, 0, 0, 0};
+};
+
+}  // namespace qs

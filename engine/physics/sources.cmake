@@ -1,0 +1,11 @@
+pkg_check_modules(BT REQUIRED IMPORTED_TARGET bullet)
+target_sources(quayside_engine PRIVATE
+  physics/collider.cpp
+  physics/configurable_joint.cpp
+  physics/obb.cpp
+  physics/physics_world.cpp
+  physics/rigid_body.cpp
+  physics/triggers.cpp
+  physics/wheel_collider.cpp
+)
+target_link_libraries(quayside_engine PUBLIC PkgConfig::BT)

@@ -1,0 +1,93 @@
+// WheelCollider: a suspension ray with spring and damper and a slip-based tyre, on its own
+// object under a vehicle body.
+//
+// The object's position is the top of the suspension travel; the wheel centre hangs up to
+// suspensionDistance below it along the body's down axis. Tyre forces come from the slip ratio
+// (wheel surface speed against ground speed along the wheel) and the slip angle, each through
+// a peaked curve, limited together by a friction circle. The spin of the wheel is integrated
+// state driven by motor torque, brake torque and the tyre's reaction, so a wheel can spin
+// (surface faster than the ground) or lock (slower). Run before each Bullet step; every force
+// is clamped to what would just cancel the slip this step, which keeps heavy machines stable at
+// 50 Hz and lets a braked vehicle stand still on a slope.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+class btDynamicsWorld;
+
+namespace qs {
+
+class RigidBody;
+class PhysicsWorld;
+
+// Tyre grip along one direction: friction grows with slip up to a peak, then falls to a sliding
+// value at three times the peak slip.
+struct TyreCurve {
+  float peakSlip;   // slip ratio (longitudinal) or slip angle in degrees (lateral) at the peak
+  float peakGrip;   // friction coefficient at the peak
+  float slideGrip;  // friction coefficient when sliding
+  float Evaluate(float slip) const;  // slip >= 0
+};
+
+class WheelCollider : public ComponentT<WheelCollider> {
+ public:
+  WheelCollider();
+  WheelCollider(const WheelCollider& o);
+  ~WheelCollider() override;
+
+  // Geometry and tuning (see wheel_tuning.h for values that suit our machines).
+  float radius = 0.5f;
+  float wheelMass = 50.0f;          // kg, for the spin inertia of a solid disc
+  float suspensionDistance = 0.3f;  // m of travel
+  float spring = 35000.0f;          // N/m
+  float damper = 4500.0f;           // N s/m
+  TyreCurve forwardFriction;
+  TyreCurve sidewaysFriction;
+
+  // Inputs.
+  float motorTorque = 0.0f;  // N m, positive drives forward
+  float brakeTorque = 0.0f;  // N m, >= 0
+  float steerAngle = 0.0f;   // degrees about the body's up axis, positive turns right
+
+  // Outputs.
+  float rpm() const { return spin_ * 60.0f / (2.0f * kPi); }
+  bool isGrounded() const { return grounded_; }
+  // Suspension force of the last step (N).
+  float load() const { return load_; }
+  // Slip of the last step: ratio along the wheel, angle in degrees.
+  float slipRatio() const { return slipRatio_; }
+  float slipAngle() const { return slipAngle_; }
+  // Surface speed of the wheel (m/s, signed like rpm).
+  float surfaceSpeed() const { return spin_ * radius; }
+  void GetWorldPose(Vec3& position, Quat& rotation) const;
+  RigidBody* attachedRigidbody() const { return body_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class PhysicsWorld;
+  void prepare();  // reads the mount from the transforms before a step
+  void simulate(btDynamicsWorld& world, float dt);
+  bool probe(btDynamicsWorld& world);
+
+  PhysicsWorld* world_ = nullptr;
+  RigidBody* body_ = nullptr;
+  Vec3 mountLocal_{0.0f};  // in the body object's frame
+  Quat mountRot_{1, 0, 0, 0};
+  float spin_ = 0.0f;       // rad/s
+  float spinAngle_ = 0.0f;  // rad, for the pose
+  float extension_ = 0.0f;  // current suspension extension, 0..suspensionDistance
+  float lastCompression_ = 0.0f;
+  bool grounded_ = false;
+  float load_ = 0.0f;
+  float slipRatio_ = 0.0f;
+  float slipAngle_ = 0.0f;
+  // Contact found by the probe.
+  Vec3 hitPoint_{0.0f};
+  Vec3 hitNormal_{0, 1, 0};
+  float hitDistance_ = 0.0f;
+};
+
+}  // namespace qs

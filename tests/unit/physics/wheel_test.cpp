@@ -1,0 +1,158 @@
+// The wheel model: drive, reverse, brakes, steering, wheel spin and locked wheels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "physics_fixture.h"
+
+namespace qs::test {
+namespace {
+
+class WheelTest : public PhysicsTest {};
+
+struct Drive {
+  float startSpeed = 0;     // m/s forward, wheels rolling with it
+  float motor = 0, brake = 0, steer = 0;
+  int steps = 150;
+  float slopeDegrees = 0;   // ground tipped so that forward is downhill
+};
+
+struct Seen {
+  float speed0 = 0, speedMid = 0, speed = 0;  // at start, half way, end
+  float rpm = 0;
+  float surface = 0;       // wheel surface speed of a driven wheel at the end
+  float headingChange = 0;
+  float travelled = 0;     // along the vehicle's forward axis
+  bool grounded = false;
+  float worstSurfaceGap = 0;  // largest (body speed - wheel surface speed) seen
+};
+
+TEST_F(WheelTest, DrivingCases) {
+  struct Case {
+    const char* what;
+    Drive run;
+    std::function<void(const Seen&)> expect;
+  } cases[] = {
+      {"motor torque forward", {0, 2000, 0, 0, 150, 0},
+       [](const Seen& s) {
+         EXPECT_GT(s.rpm, 0);
+         EXPECT_GT(s.speedMid, 0.5f);
+         EXPECT_GT(s.speed, s.speedMid + 0.5f);
+       }},
+      {"motor torque reverse", {0, -2000, 0, 0, 150, 0},
+       [](const Seen& s) {
+         EXPECT_LT(s.rpm, 0);
+         EXPECT_LT(s.speed, -1.0f);
+       }},
+      {"braking to rest", {12, 0, 6000, 0, 250, 0},
+       [](const Seen& s) {
+         EXPECT_LT(s.speedMid, 6.0f);
+         EXPECT_NEAR(s.speed, 0.0f, 0.02f);
+         EXPECT_EQ(s.rpm, 0.0f);
+       }},
+      {"rolling downhill without a brake", {0, 0, 0, 0, 250, 4},
+       [](const Seen& s) { EXPECT_GT(s.travelled, 1.0f); }},
+      {"holding downhill with a small brake", {0, 0, 1000, 0, 250, 4},
+       [](const Seen& s) {
+         EXPECT_LT(std::fabs(s.travelled), 0.01f);
+         EXPECT_EQ(s.rpm, 0.0f);
+       }},
+      {"steering right with a positive angle", {4, 800, 0, 20, 150, 0},
+       [](const Seen& s) {
+         EXPECT_GT(s.headingChange, 10.0f);
+         EXPECT_LT(s.headingChange, 180.0f);
+       }},
+      {"steering left with a negative angle", {4, 800, 0, -20, 150, 0},
+       [](const Seen& s) { EXPECT_LT(s.headingChange, -10.0f); }},
+      {"wheel spin when torque exceeds grip", {0, 40000, 0, 0, 50, 0},
+       [](const Seen& s) { EXPECT_GT(s.surface, s.speed + 2.0f); }},
+      {"locked wheels under a huge brake", {15, 0, 1e6f, 0, 40, 0},
+       [](const Seen& s) {
+         EXPECT_EQ(s.rpm, 0.0f);
+         EXPECT_GT(s.worstSurfaceGap, 5.0f);
+         EXPECT_LT(s.speed, s.speed0 - 2.0f);  // sliding still slows it
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case in its own scene, so nothing carries over.
+    PhysicsScene f;
+    const float slope = c.run.slopeDegrees;
+    SceneObject* g = f.Ground();
+    g->transform().setRotation(QuatFromEuler(slope, 0, 0));  // +X tip: forward (+Z) goes down
+    const float h = VehicleRestHeight();
+    Vehicle v = f.MakeVehicle({0, h, 0});
+    v.root->transform().setRotation(QuatFromEuler(slope, 0, 0));
+    f.Steps(1);
+    // Settle on the springs, held, before the case starts.
+    v.drive(0, 1e5f, 0);
+    f.Steps(75);
+    v.body->setVelocity(v.root->transform().forward() * c.run.startSpeed);
+    Seen s;
+    s.speed0 = c.run.startSpeed;
+    const Vec3 p0 = v.root->transform().position();
+    const float yaw0 = Yaw(v.root->transform().rotation());
+    if (c.run.startSpeed != 0) {
+      // Let the wheels pick up the rolling speed first.
+      v.drive(0, 0, 0);
+      f.Steps(3);
+      s.speed0 = v.speed();
+    }
+    v.drive(c.run.motor, c.run.brake, c.run.steer);
+    for (int i = 0; i < c.run.steps; ++i) {
+      f.Steps(1);
+      if (i == c.run.steps / 2) s.speedMid = v.speed();
+      s.worstSurfaceGap = std::max(s.worstSurfaceGap, v.speed() - v.wheels[2]->surfaceSpeed());
+    }
+    s.speed = v.speed();
+    s.rpm = v.wheels[2]->rpm();
+    s.surface = v.wheels[2]->surfaceSpeed();
+    s.grounded = v.wheels[2]->isGrounded();
+    s.headingChange = DeltaAngle(yaw0, Yaw(v.root->transform().rotation()));
+    s.travelled = glm::dot(v.root->transform().position() - p0, v.root->transform().forward());
+    EXPECT_TRUE(s.grounded);
+    c.expect(s);
+  }
+}
+
+TEST_F(WheelTest, HeavyMachinesStandLevelOnTheirSprings) {
+  for (const auto& p : wheel_tuning::kPresets) {
+    SCOPED_TRACE(p.machine);
+    PhysicsScene f;
+    f.Ground();
+    Vehicle v = f.MakeVehicle({0, VehicleRestHeight(p.machine) + 0.3f, 0}, p.machine);
+    v.drive(0, 1000, 0);
+    f.Steps(300);
+    for (WheelCollider* w : v.wheels) {
+      EXPECT_TRUE(w->isGrounded());
+      // Rests inside its travel, near the sag it was tuned for.
+      const float used = 1.0f - (w->load() / w->spring) / w->suspensionDistance;
+      EXPECT_NEAR(w->load() / w->spring, p.sag * p.travel, 0.2f * p.travel) << used;
+    }
+    EXPECT_LT(glm::length(v.body->velocity()), 0.01f);
+    EXPECT_LT(AngleBetween(v.root->transform().rotation(), Quat(1, 0, 0, 0)), 0.5f);
+  }
+}
+
+TEST_F(WheelTest, PoseFollowsSuspensionSteerAndSpin) {
+  Ground();
+  Vehicle v = MakeVehicle({0, VehicleRestHeight(), 0});
+  Steps(100);
+  v.drive(1000, 0, 30);
+  Steps(20);
+  Vec3 pos;
+  Quat rot;
+  v.wheels[0]->GetWorldPose(pos, rot);
+  // The wheel centre sits one radius above the ground, under its mount.
+  EXPECT_NEAR(pos.y, v.wheels[0]->radius, 0.02f);
+  EXPECT_NEAR(pos.x, v.wheels[0]->transform().position().x, 0.05f);
+  // Its axle is turned by the steer angle (about 30 degrees from the body's).
+  const Vec3 axle = rot * kRight;
+  const Vec3 bodyAxle = v.root->transform().rotation() * kRight;
+  EXPECT_NEAR(AngleBetween(Vec3(axle.x, 0, axle.z), Vec3(bodyAxle.x, 0, bodyAxle.z)), 30.0f, 1.0f);
+  EXPECT_GT(v.wheels[0]->rpm(), 0.0f);
+}
+
+}  // namespace
+}  // namespace qs::test
