@@ -25,7 +25,7 @@ int ParseCommandLine(int argc, char** argv, CommandLine& out) {
             return Application::LanguageCode(v).empty() ? "not a language code: " + v
                                                         : std::string();
           },
-          "CODE"));
+          ""));
   app.add_flag("--verbose", out.verbose, "Also write the debug log to stderr");
   app.add_option("--level", out.level, "Start level N (1 to 32) right after the menu starts")
       ->check(CLI::Range(1, 32))
