@@ -1,3 +1,9 @@
 target_sources(quayside_engine PRIVATE
+  input/input.cpp
+  input/input_event.cpp
+  input/key_codes.cpp
+  input/scripted_input.cpp
   input/sdl_events.cpp
+  input/sdl_input.cpp
+  input/sdl_key_map.cpp
 )
