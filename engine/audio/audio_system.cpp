@@ -153,8 +153,8 @@ void AudioSystem::Close() {
   s.renderSamples = nullptr;
   s.backend = AudioBackend::None;
   s.lastMix.clear();
-  if (s.moduleAdded) FrameLoop::RemoveModule(&Module());
-  s.moduleAdded = false;
+  // The module stays registered (idle while closed): Close runs inside the frame loop's
+  // shutdown pass, which must not have its module list changed under it.
 }
 
 AudioBackend AudioSystem::backend() {

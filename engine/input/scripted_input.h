@@ -32,7 +32,6 @@ class ScriptedInput : public InputBackend, public EngineModule {
   void Attach() override;
   void Detach() override;
   void OnBeginFrame() override { Step(); }
-  void OnShutdown() override { Detach(); }
 
   static bool ParseLine(std::string_view line, std::vector<std::vector<InputEvent>>* frames,
                         std::string* error);
