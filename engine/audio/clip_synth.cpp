@@ -108,11 +108,24 @@ AudioClipRef Finish(const char* name, const std::vector<double>& x, double peak)
   return std::make_shared<const AudioClip>(name, kRate, 1, std::move(out));
 }
 
-// Harmonic stack of a firing pulse train at the given phase (cycles).
-double Firing(double phase, int harmonics, double falloff) {
-  double v = 0;
-  for (int k = 1; k <= harmonics; ++k) v += std::sin(kTau * k * phase) / std::pow(k, falloff);
+// Harmonic stack of a firing pulse train at the given phase (cycles); levels[k-1] is the
+// strength of harmonic k. sin(kx) comes from the Chebyshev recurrence, one sine per sample.
+double Firing(double phase, const std::vector<double>& levels) {
+  const double x = kTau * phase;
+  const double twoCos = 2.0 * std::cos(x);
+  double prev = 0.0, cur = std::sin(x), v = 0.0;
+  for (double level : levels) {
+    v += level * cur;
+    const double next = twoCos * cur - prev;
+    prev = cur, cur = next;
+  }
   return v;
+}
+
+std::vector<double> HarmonicLevels(int harmonics, double falloff) {
+  std::vector<double> levels(static_cast<size_t>(harmonics));
+  for (int k = 1; k <= harmonics; ++k) levels[k - 1] = 1.0 / std::pow(k, falloff);
+  return levels;
 }
 
 }  // namespace
@@ -123,10 +136,12 @@ AudioClipRef SynthEngineLoop() {
   Noise rng(0x51de5e1u);
   for (double& v : noise) v = rng.next();
   CircularLowpass(noise, t.noiseLowpassHz);
+  const std::vector<double> levels = HarmonicLevels(t.harmonics, t.harmonicFalloff);
   std::vector<double> x(noise.size());
   for (size_t i = 0; i < x.size(); ++i) {
     const double time = double(i) / kRate;
-    const double firing = Firing(t.firingHz * time, t.harmonics, t.harmonicFalloff);
+    // The phase wraps each cycle so the recurrence starts from an accurate angle.
+    const double firing = Firing(std::fmod(t.firingHz * time, 1.0), levels);
     const double wobble = 1.0 + t.wobbleDepth * std::sin(kTau * t.wobbleHz * time);
     // Combustion noise swells at each firing.
     const double envelope = 0.5 + 0.5 * std::cos(kTau * t.firingHz * time);
@@ -138,6 +153,7 @@ AudioClipRef SynthEngineLoop() {
 AudioClipRef SynthEngineStart() {
   const EngineStartTuning& t = kEngineStart;
   std::vector<double> x = Samples(t.seconds);
+  const std::vector<double> levels = HarmonicLevels(16, 0.9);
   double phase = 0;  // firing phase in cycles, integrated as the rate climbs
   for (size_t i = 0; i < x.size(); ++i) {
     const double time = double(i) / kRate;
@@ -150,8 +166,8 @@ AudioClipRef SynthEngineStart() {
       const double since = time - t.crankSeconds;
       const double rise = std::min(1.0, since / t.catchRiseSeconds);
       const double hz = t.catchFromHz + (t.catchToHz - t.catchFromHz) * rise;
-      phase += hz / kRate;
-      v += (0.4 + 0.6 * rise) * Firing(phase, 16, 0.9) * 0.5;
+      phase = std::fmod(phase + hz / kRate, 1.0);
+      v += (0.4 + 0.6 * rise) * Firing(phase, levels) * 0.5;
     }
     const double toEnd = t.seconds - time;
     if (toEnd < t.fadeSeconds) v *= toEnd / t.fadeSeconds;
