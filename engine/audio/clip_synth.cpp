@@ -20,9 +20,12 @@ constexpr double kTau = 2.0 * std::numbers::pi;
 struct EngineLoopTuning {
   double seconds = 1.0;  // loop length; every frequency below is a whole number of Hz
   int firingHz = 42;     // firing rate at pitch 1 (about 840 rpm for six cylinders)
-  int harmonics = 24;
-  double harmonicFalloff = 0.9;  // amplitude of harmonic k is 1 / k^falloff
-  int wobbleHz = 7;              // one cylinder a little stronger than the others
+  int harmonics = 30;
+  double harmonicFalloff = 0.9;  // amplitude of harmonic k is 1 / k^falloff ...
+  double clatterHz = 520;        // ... raised around the block's resonance, the diesel knock
+  double clatterWidthHz = 220;
+  double clatterGain = 2.5;
+  int wobbleHz = 7;  // one cylinder a little stronger than the others
   double wobbleDepth = 0.18;
   double noiseLevel = 0.22;
   double noiseLowpassHz = 900;
@@ -108,24 +111,40 @@ AudioClipRef Finish(const char* name, const std::vector<double>& x, double peak)
   return std::make_shared<const AudioClip>(name, kRate, 1, std::move(out));
 }
 
-// Harmonic stack of a firing pulse train at the given phase (cycles); levels[k-1] is the
-// strength of harmonic k. sin(kx) comes from the Chebyshev recurrence, one sine per sample.
-double Firing(double phase, const std::vector<double>& levels) {
+// Harmonic stack of a firing pulse train at the given phase (cycles). Harmonic k has the sine
+// and cosine weights sinLevels[k-1] and cosLevels[k-1]; sin(kx) and cos(kx) come from the
+// Chebyshev recurrence, so one sine and one cosine per sample suffice.
+struct Harmonics {
+  std::vector<double> sinLevels, cosLevels;
+};
+
+double Firing(double phase, const Harmonics& h) {
   const double x = kTau * phase;
   const double twoCos = 2.0 * std::cos(x);
-  double prev = 0.0, cur = std::sin(x), v = 0.0;
-  for (double level : levels) {
-    v += level * cur;
-    const double next = twoCos * cur - prev;
-    prev = cur, cur = next;
+  double sPrev = 0.0, s = std::sin(x), cPrev = 1.0, c = std::cos(x), v = 0.0;
+  for (size_t k = 0; k < h.sinLevels.size(); ++k) {
+    v += h.sinLevels[k] * s + h.cosLevels[k] * c;
+    const double sNext = twoCos * s - sPrev, cNext = twoCos * c - cPrev;
+    sPrev = s, s = sNext, cPrev = c, c = cNext;
   }
   return v;
 }
 
-std::vector<double> HarmonicLevels(int harmonics, double falloff) {
-  std::vector<double> levels(static_cast<size_t>(harmonics));
-  for (int k = 1; k <= harmonics; ++k) levels[k - 1] = 1.0 / std::pow(k, falloff);
-  return levels;
+// Levels falling with order, with an optional resonance, at phases drawn from a fixed seed so
+// the pulse is lumpy like combustion rather than a clean sawtooth.
+Harmonics MakeHarmonics(int count, double falloff, double fundamentalHz, double resonanceHz,
+                        double resonanceWidthHz, double resonanceGain, uint32_t seed) {
+  Harmonics h;
+  Noise rng(seed);
+  for (int k = 1; k <= count; ++k) {
+    const double off = (k * fundamentalHz - resonanceHz) / resonanceWidthHz;
+    const double level =
+        (1.0 + resonanceGain * std::exp(-off * off)) / std::pow(double(k), falloff);
+    const double phase = std::numbers::pi * rng.next();
+    h.sinLevels.push_back(level * std::cos(phase));
+    h.cosLevels.push_back(level * std::sin(phase));
+  }
+  return h;
 }
 
 }  // namespace
@@ -136,7 +155,8 @@ AudioClipRef SynthEngineLoop() {
   Noise rng(0x51de5e1u);
   for (double& v : noise) v = rng.next();
   CircularLowpass(noise, t.noiseLowpassHz);
-  const std::vector<double> levels = HarmonicLevels(t.harmonics, t.harmonicFalloff);
+  const Harmonics levels = MakeHarmonics(t.harmonics, t.harmonicFalloff, t.firingHz, t.clatterHz,
+                                         t.clatterWidthHz, t.clatterGain, 0xd1e5e1u);
   std::vector<double> x(noise.size());
   for (size_t i = 0; i < x.size(); ++i) {
     const double time = double(i) / kRate;
@@ -153,7 +173,7 @@ AudioClipRef SynthEngineLoop() {
 AudioClipRef SynthEngineStart() {
   const EngineStartTuning& t = kEngineStart;
   std::vector<double> x = Samples(t.seconds);
-  const std::vector<double> levels = HarmonicLevels(16, 0.9);
+  const Harmonics levels = MakeHarmonics(16, 0.9, t.catchToHz, 0, 1, 0, 0x5ea7u);
   double phase = 0;  // firing phase in cycles, integrated as the rate climbs
   for (size_t i = 0; i < x.size(); ++i) {
     const double time = double(i) / kRate;
