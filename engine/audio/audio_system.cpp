@@ -25,7 +25,8 @@ struct State {
   bool moduleAdded = false;
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
-  LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+  // alcRenderSamplesSOFT; looked up at run time because not every OpenAL (the browser's) has it.
+  void(ALC_APIENTRY* renderSamples)(ALCdevice*, ALCvoid*, ALCsizei) = nullptr;
   unsigned long long generation = 0;
   std::set<AudioSource*> sources;
   std::set<const AudioClip*> clips;  // clips holding a buffer of the open output
@@ -69,36 +70,40 @@ bool OpenDevice() {
   return true;
 }
 
+#if defined(ALC_SOFT_loopback)
 bool OpenLoopback() {
   State& s = S();
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
   auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
       alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-  s.renderSamples =
-      reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  s.renderSamples = reinterpret_cast<decltype(s.renderSamples)>(
+      alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
   if (!open || !s.renderSamples) return false;
   s.device = open(nullptr);
   if (!s.device) return false;
   // Plain stereo panning, no head model and no limiter, so the mix is a linear function of
   // the sources and tests can reason about levels.
-  const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
-                          ALC_STEREO_SOFT,
-                          ALC_FORMAT_TYPE_SOFT,
-                          ALC_FLOAT_SOFT,
-                          ALC_FREQUENCY,
-                          AudioSystem::kMixRate,
-                          ALC_HRTF_SOFT,
-                          ALC_FALSE,
-                          ALC_OUTPUT_LIMITER_SOFT,
-                          ALC_FALSE,
-                          0};
-  if (!MakeContext(s.device, attrs)) {
+  std::vector<ALCint> attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                               ALC_FLOAT_SOFT,           ALC_FREQUENCY,   AudioSystem::kMixRate};
+#if defined(ALC_HRTF_SOFT)
+  attrs.insert(attrs.end(), {ALC_HRTF_SOFT, ALC_FALSE});
+#endif
+#if defined(ALC_OUTPUT_LIMITER_SOFT)
+  attrs.insert(attrs.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
+#endif
+  attrs.push_back(0);
+  if (!MakeContext(s.device, attrs.data())) {
     alcCloseDevice(s.device);
     s.device = nullptr;
     return false;
   }
   return true;
 }
+#else
+bool OpenLoopback() {
+  return false;
+}
+#endif
 
 }  // namespace
 
