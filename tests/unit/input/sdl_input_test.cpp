@@ -146,6 +146,26 @@ TEST_F(SdlInputTest, SyntheticSdlEventsMatchTheScript) {
   }
 }
 
+TEST_F(SdlInputTest, PositionsFollowTheWindowTheyCameFrom) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video driver: " << SDL_GetError();
+  SDL_Window* w = SDL_CreateWindow("t", 0, 0, 400, 300, SDL_WINDOW_HIDDEN);
+  if (!w) GTEST_SKIP() << "no window: " << SDL_GetError();
+  SdlInput sdl;
+  Input::UseBackend(&sdl);
+  SDL_Event motion = Motion(40, 30);
+  motion.motion.windowID = SDL_GetWindowID(w);
+  SDL_Event finger = Finger(SDL_FINGERDOWN, 1, 8, 0.5f, 0.25f);
+  finger.tfinger.windowID = SDL_GetWindowID(w);
+  sdl.OnSdlEvent(motion);
+  EXPECT_EQ(Input::mousePosition(), Vec2(40, 270)) << "not the 800 x 600 screen's";
+  sdl.OnSdlEvent(finger);
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).position, Vec2(200, 225));
+  Input::UseBackend(nullptr);
+  SDL_DestroyWindow(w);
+}
+
 TEST_F(SdlInputTest, VirtualControllerHotPlug) {
   SdlInput sdl;
   Input::UseBackend(&sdl);
