@@ -382,9 +382,9 @@ void Input::Apply(const InputEvent& e) {
   switch (e.type) {
     case InputEventType::KeyDown:
       if (e.code > 0 && e.code < keys::kMaxKey && !s.keys[e.code].held) {
+        if (!s.keys[e.code].down) s.keysDown.push_back(e.code);
         s.keys[e.code].press();
         ++s.keysHeld;
-        s.keysDown.push_back(e.code);
       }
       break;
     case InputEventType::KeyUp:

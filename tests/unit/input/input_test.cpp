@@ -118,7 +118,7 @@ TEST_F(InputTest, FlagsLastExactlyOneFrameOfTheLoop) {
 }
 
 TEST_F(InputTest, AnyKeyCoversKeysAndButtonsAndKeepsOrder) {
-  Frame("keydown 276; keydown 32; keydown 97");
+  Frame("keydown 276; keydown 32; keydown 97; keyup 97; keydown 97");
   EXPECT_TRUE(Input::anyKey());
   EXPECT_TRUE(Input::anyKeyDown());
   EXPECT_EQ(Input::keysDownThisFrame(), (std::vector<int>{276, 32, 97}));
