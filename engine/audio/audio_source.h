@@ -6,7 +6,8 @@
 // and UnPause keep the position; Stop rewinds. Disabling the component stops it; enabling it
 // plays the clip when playOnAwake is set. spatialBlend 0 plays the clip as it is (2D), 1 places
 // it at the object's position with distance attenuation (3D); values between pull the sound
-// toward the listener, so it is nearer, louder and more central.
+// toward the listener along its direction, so it is nearer and louder. A clip set while
+// another plays takes over at the next Play.
 #pragma once
 
 #include "engine/audio/audio_clip.h"
