@@ -59,6 +59,20 @@ void SendPointer(Vec2 pos) {
   if (pos != Input::mousePosition()) Send(InputEventType::Pointer, 0, pos);
 }
 
+// A touchpad reports fingers on the pad, not on the screen; its pointer arrives as the mouse.
+bool IsTouchpad(SDL_TouchID device) {
+  // SDL asks the video driver about devices it does not know; without one there are none.
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+  const SDL_TouchDeviceType t = SDL_GetTouchDeviceType(device);
+  return t == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE || t == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE;
+}
+
+bool HasTouchScreen() {
+  for (int i = 0, n = SDL_GetNumTouchDevices(); i < n; ++i)
+    if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) return true;
+  return false;
+}
+
 void SendFinger(InputEventType type, const SDL_TouchFingerEvent& f) {
   InputEvent e;
   e.type = type;
@@ -79,7 +93,7 @@ void SdlInput::BeginPump() {
   // Reported inside a frame so that recordings carry it.
   if (askTouchDevices_ && SDL_WasInit(SDL_INIT_EVENTS)) {
     askTouchDevices_ = false;
-    if (SDL_GetNumTouchDevices() > 0) Send(InputEventType::TouchScreen, 1);
+    if (HasTouchScreen()) Send(InputEventType::TouchScreen, 1);
   }
 }
 
@@ -165,7 +179,7 @@ void SdlInput::OnSdlEvent(const SDL_Event& e) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
-      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || IsTouchpad(e.tfinger.touchId)) break;
       SendFinger(e.type == SDL_FINGERDOWN ? InputEventType::FingerDown
                  : e.type == SDL_FINGERUP ? InputEventType::FingerUp
                                           : InputEventType::FingerMove,

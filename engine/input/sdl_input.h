@@ -1,9 +1,10 @@
 // The SDL backend (desktop and browser): keys, pointer, wheel, fingers and game controllers
 // from the one SDL event pump, turned into the game's events. SDL's own mouse events made up
 // from touches are dropped (the input layer decides how the mouse and touches relate), as are
-// key repeats. Finger positions arrive normalised to the window and leave as drawable pixels,
-// y up; mouse positions are scaled from window points to drawable pixels the same way.
-// Game controllers are opened as they are plugged in and take the lowest free pad slot.
+// key repeats and touchpad fingers (the touchpad moves the mouse). Finger positions arrive
+// normalised to the window and leave as drawable pixels, y up; mouse positions are scaled from
+// window points to drawable pixels the same way. Game controllers are opened as they are plugged in
+// and take the lowest free pad slot.
 #pragma once
 
 #include <array>
