@@ -7,3 +7,4 @@ target_sources(quayside_engine PRIVATE
   input/sdl_input.cpp
   input/sdl_key_map.cpp
 )
+target_link_libraries(quayside_engine PUBLIC PkgConfig::SDL2)
