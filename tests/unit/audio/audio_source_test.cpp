@@ -8,6 +8,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "mix_probe.h"
 
@@ -123,6 +124,28 @@ TEST_F(AudioTest, ClipWithoutLoopEndsAndTimeAdvancesThroughFrames) {
   for (int i = 0; i < 9; ++i) FrameLoop::Tick(kFrame);
   EXPECT_TRUE(s->isPlaying());
   EXPECT_NEAR(s->time(), 2 * 9 * kFrame - 0.25, 0.01);
+}
+
+TEST_F(AudioTest, FramesPullExactlyRealTimeWorthOfMix) {
+  AudioSource* s = Source(Sine(440, 1));
+  s->Play();
+  struct Case {
+    double frame;
+    int frames;
+  };
+  for (const Case& c : {Case{1.0 / 144, 144}, Case{1.0 / 30, 30}, Case{0.013, 1000}}) {
+    size_t samples = 0;
+    for (int i = 0; i < c.frames; ++i) {
+      FrameLoop::Tick(c.frame);
+      samples += AudioSystem::lastFrameMix().size() / AudioSystem::kMixChannels;
+    }
+    EXPECT_NEAR(double(samples), c.frame * c.frames * AudioSystem::kMixRate, 1.0) << c.frame;
+  }
+  // A paused game (time scale near 0) still sounds in real time.
+  Time::setTimeScale(0.0001f);
+  FrameLoop::Tick(0.1);
+  EXPECT_EQ(AudioSystem::lastFrameMix().size(), size_t(AudioSystem::kMixRate / 10 * 2));
+  Time::setTimeScale(1);
 }
 
 TEST_F(AudioTest, TimeCanBeSetPausedAndResumed) {
