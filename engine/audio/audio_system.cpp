@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -110,6 +111,8 @@ bool OpenLoopback() {
 AudioBackend AudioSystem::Open(AudioBackend wanted) {
   Close();
   State& s = S();
+  // Whoever forgets to close, the output closes before OpenAL itself is torn down at exit.
+  if (!s.everOpened) std::atexit([] { AudioSystem::Close(); });
   s.everOpened = true;
   bool ok = false;
   if (wanted == AudioBackend::Device) {
