@@ -7,11 +7,15 @@
 
 #include "app/cli.h"
 #include "app/prefs_tool.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/application.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
+#include "engine/input/input.h"
+#include "engine/input/scripted_input.h"
+#include "engine/input/sdl_input.h"
 #include "engine/render/window.h"
 #include "engine/services/secure_prefs.h"
 #include "engine/services/storage.h"
@@ -59,6 +63,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Headless runs take scripted input (none yet) and mix sound silently, so that a run depends
+  // only on its seed and its input.
+  SdlInput sdlInput;
+  ScriptedInput scriptedInput;
+  if (cl.headless)
+    Input::UseBackend(&scriptedInput);
+  else
+    Input::UseBackend(&sdlInput);
+  AudioSystem::Open(cl.headless ? AudioBackend::Loopback : AudioBackend::Device);
+
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   RegisterGameScenes();
@@ -79,6 +93,7 @@ int main(int argc, char** argv) {
     FrameLoop::Tick(dt);
   }
   FrameLoop::Shutdown();
+  Input::UseBackend(nullptr);
   window.Close();
   SecurePrefs::Close();
   Log::Debug("exit");

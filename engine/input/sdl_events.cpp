@@ -34,12 +34,14 @@ void SdlEventPump::RemoveListener(SdlEventListener* l) {
 
 void SdlEventPump::OnBeginFrame() {
   for (SdlEventListener* l : gListeners) l->BeginPump();
-  if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    if (e.type == SDL_QUIT) Application::Quit();
-    for (SdlEventListener* l : gListeners) l->OnSdlEvent(e);
+  if (SDL_WasInit(SDL_INIT_EVENTS)) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) Application::Quit();
+      for (SdlEventListener* l : gListeners) l->OnSdlEvent(e);
+    }
   }
+  for (SdlEventListener* l : gListeners) l->EndPump();
 }
 
 }  // namespace qs

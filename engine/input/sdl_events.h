@@ -16,6 +16,8 @@ class SdlEventListener {
   // Before the frame's first event (per-frame flags are cleared here).
   virtual void BeginPump() {}
   virtual void OnSdlEvent(const SDL_Event& e) = 0;
+  // After the frame's last event.
+  virtual void EndPump() {}
 };
 
 class SdlEventPump : public EngineModule {

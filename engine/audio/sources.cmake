@@ -1,0 +1,9 @@
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+target_sources(quayside_engine PRIVATE
+  audio/audio_clip.cpp
+  audio/audio_listener.cpp
+  audio/audio_source.cpp
+  audio/audio_system.cpp
+  audio/clip_synth.cpp
+)
+target_link_libraries(quayside_engine PUBLIC PkgConfig::OPENAL)

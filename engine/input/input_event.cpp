@@ -1,0 +1,193 @@
+#include "engine/input/input_event.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "engine/input/key_codes.h"
+
+namespace qs {
+namespace {
+
+struct Verb {
+  InputEventType type;
+  const char* word;
+};
+
+constexpr Verb kVerbs[] = {
+    {InputEventType::KeyDown, "keydown"},         {InputEventType::KeyUp, "keyup"},
+    {InputEventType::Pointer, "pointer"},         {InputEventType::ButtonDown, "buttondown"},
+    {InputEventType::ButtonUp, "buttonup"},       {InputEventType::Scroll, "scroll"},
+    {InputEventType::FingerDown, "fingerdown"},   {InputEventType::FingerMove, "fingermove"},
+    {InputEventType::FingerUp, "fingerup"},       {InputEventType::FocusLost, "focuslost"},
+    {InputEventType::TouchScreen, "touchscreen"}, {InputEventType::PadAdded, "padadded"},
+    {InputEventType::PadRemoved, "padremoved"},   {InputEventType::PadAxis, "padaxis"},
+    {InputEventType::PadDown, "paddown"},         {InputEventType::PadUp, "padup"},
+};
+
+const char* WordOf(InputEventType t) {
+  for (const Verb& v : kVerbs)
+    if (v.type == t) return v.word;
+  return "?";
+}
+
+// Shortest text that reads back to the same float.
+std::string Num(float v) {
+  char buf[32];
+  for (int digits = 6; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, double(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
+  return buf;
+}
+
+std::vector<std::string_view> Split(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    size_t j = i;
+    while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
+    if (j > i) out.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+bool ToInt(std::string_view s, int64_t* v) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ToFloat(std::string_view s, float* v) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
+  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(*v);
+}
+
+}  // namespace
+
+std::string FormatInputEvent(const InputEvent& e) {
+  std::string s = WordOf(e.type);
+  auto add = [&](const std::string& part) { s += ' ', s += part; };
+  switch (e.type) {
+    case InputEventType::KeyDown:
+    case InputEventType::KeyUp:
+    case InputEventType::ButtonDown:
+    case InputEventType::ButtonUp:
+    case InputEventType::TouchScreen:
+    case InputEventType::PadAdded:
+    case InputEventType::PadRemoved:
+      add(std::to_string(e.code));
+      break;
+    case InputEventType::Pointer:
+    case InputEventType::Scroll:
+      add(Num(e.pos.x)), add(Num(e.pos.y));
+      break;
+    case InputEventType::FingerDown:
+    case InputEventType::FingerMove:
+    case InputEventType::FingerUp:
+      add(std::to_string(e.finger)), add(Num(e.pos.x)), add(Num(e.pos.y));
+      break;
+    case InputEventType::FocusLost:
+      break;
+    case InputEventType::PadAxis:
+      add(std::to_string(e.code)), add(std::to_string(e.sub)), add(Num(e.value));
+      break;
+    case InputEventType::PadDown:
+    case InputEventType::PadUp:
+      add(std::to_string(e.code)), add(std::to_string(e.sub));
+      break;
+  }
+  return s;
+}
+
+bool ParseInputEvent(std::string_view text, InputEvent* out, std::string* error) {
+  const auto words = Split(text);
+  if (words.empty()) return *error = "empty event", false;
+  const Verb* verb = nullptr;
+  for (const Verb& v : kVerbs)
+    if (words[0] == v.word) verb = &v;
+  if (!verb) return *error = "unknown event '" + std::string(words[0]) + "'", false;
+
+  InputEvent e;
+  e.type = verb->type;
+  size_t expected = 2;
+  switch (e.type) {
+    case InputEventType::FocusLost:
+      expected = 1;
+      break;
+    case InputEventType::Pointer:
+    case InputEventType::Scroll:
+    case InputEventType::PadDown:
+    case InputEventType::PadUp:
+      expected = 3;
+      break;
+    case InputEventType::FingerDown:
+    case InputEventType::FingerMove:
+    case InputEventType::FingerUp:
+    case InputEventType::PadAxis:
+      expected = 4;
+      break;
+    default:
+      break;
+  }
+  if (words.size() != expected)
+    return *error =
+               std::string(verb->word) + " takes " + std::to_string(expected - 1) + " value(s)",
+           false;
+
+  auto bad = [&](std::string_view what) {
+    *error = std::string(verb->word) + ": bad " + std::string(what);
+    return false;
+  };
+  int64_t n = 0;
+  switch (e.type) {
+    case InputEventType::KeyDown:
+    case InputEventType::KeyUp:
+      if (!ToInt(words[1], &n) || n <= 0 || n >= keys::kMaxKey) return bad("key identifier");
+      e.code = int(n);
+      break;
+    case InputEventType::ButtonDown:
+    case InputEventType::ButtonUp:
+      if (!ToInt(words[1], &n) || n < 0 || n > 2) return bad("button (0..2)");
+      e.code = int(n);
+      break;
+    case InputEventType::TouchScreen:
+      if (!ToInt(words[1], &n) || (n != 0 && n != 1)) return bad("flag (0 or 1)");
+      e.code = int(n);
+      break;
+    case InputEventType::PadAdded:
+    case InputEventType::PadRemoved:
+    case InputEventType::PadAxis:
+    case InputEventType::PadDown:
+    case InputEventType::PadUp:
+      if (!ToInt(words[1], &n) || n < 0 || n > 3) return bad("pad slot (0..3)");
+      e.code = int(n);
+      if (e.type == InputEventType::PadAxis) {
+        if (!ToInt(words[2], &n) || n < 0 || n >= int(GamepadAxis::Count)) return bad("axis");
+        e.sub = int(n);
+        if (!ToFloat(words[3], &e.value) || e.value < -1 || e.value > 1) return bad("value");
+      } else if (e.type == InputEventType::PadDown || e.type == InputEventType::PadUp) {
+        if (!ToInt(words[2], &n) || n < 0 || n >= int(GamepadButton::Count)) return bad("button");
+        e.sub = int(n);
+      }
+      break;
+    case InputEventType::Pointer:
+    case InputEventType::Scroll:
+      if (!ToFloat(words[1], &e.pos.x) || !ToFloat(words[2], &e.pos.y)) return bad("number");
+      break;
+    case InputEventType::FingerDown:
+    case InputEventType::FingerMove:
+    case InputEventType::FingerUp:
+      if (!ToInt(words[1], &e.finger)) return bad("finger");
+      if (!ToFloat(words[2], &e.pos.x) || !ToFloat(words[3], &e.pos.y)) return bad("number");
+      break;
+    case InputEventType::FocusLost:
+      break;
+  }
+  *out = e;
+  return true;
+}
+
+}  // namespace qs
