@@ -25,7 +25,8 @@ void FrameLoop::RemoveModule(EngineModule* m) {
 
 void FrameLoop::Tick(double realSeconds) {
   if (realSeconds < 0) realSeconds = 0;
-  for (EngineModule* m : gModules) m->OnBeginFrame();
+  // Each pass walks a copy: a module may add or remove modules from inside its hook.
+  for (EngineModule* m : std::vector<EngineModule*>(gModules)) m->OnBeginFrame();
 
   const double frame = std::min(realSeconds * double(Time::sScale), double(Time::kMaxFrameTime));
   Time::sUnscaledDelta = float(realSeconds);
@@ -54,16 +55,16 @@ void FrameLoop::Tick(double realSeconds) {
     scene->RunLateUpdate();
     scene->RunTimers(Time::sTime);
     scene->FlushDestroyed();
-    for (EngineModule* m : gModules) m->OnRender(*scene);
+    for (EngineModule* m : std::vector<EngineModule*>(gModules)) m->OnRender(*scene);
   }
-  for (EngineModule* m : gModules) m->OnEndFrame();
+  for (EngineModule* m : std::vector<EngineModule*>(gModules)) m->OnEndFrame();
   ++Time::sFrames;
   if (SceneManager::ApplyPendingLoad()) gAccumulator = 0.0;
 }
 
 void FrameLoop::Shutdown() {
   SceneManager::Unload();
-  for (EngineModule* m : gModules) m->OnShutdown();
+  for (EngineModule* m : std::vector<EngineModule*>(gModules)) m->OnShutdown();
 }
 
 double FrameLoop::accumulator() { return gAccumulator; }

@@ -219,3 +219,38 @@ TEST_F(FrameLoopTest, SceneLoadReplacesTheSceneBetweenFrames) {
 
 }  // namespace
 }  // namespace qs
+
+namespace qs {
+namespace {
+
+// A module that takes itself out while the frame loop walks its modules.
+class SelfRemovingModule : public EngineModule {
+ public:
+  int frames = 0, shutdowns = 0;
+  void OnEndFrame() override {
+    ++frames;
+    FrameLoop::RemoveModule(this);
+  }
+  void OnShutdown() override { ++shutdowns; }
+};
+
+class CountingModule : public EngineModule {
+ public:
+  int frames = 0;
+  void OnEndFrame() override { ++frames; }
+};
+
+TEST_F(FrameLoopTest, ModulesMayRemoveThemselvesDuringAPass) {
+  SelfRemovingModule first;
+  CountingModule second;
+  FrameLoop::AddModule(&first);
+  FrameLoop::AddModule(&second);
+  FrameLoop::Tick(0.02);
+  FrameLoop::Tick(0.02);
+  FrameLoop::RemoveModule(&second);
+  EXPECT_EQ(first.frames, 1);
+  EXPECT_EQ(second.frames, 2);  // not skipped when the one before it left
+}
+
+}  // namespace
+}  // namespace qs
