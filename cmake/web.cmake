@@ -39,6 +39,9 @@ _qs_static_lib(PkgConfig::SDL2 SDL2)
 _qs_static_lib(PkgConfig::BT BulletDynamics BulletCollision LinearMath)
 _qs_static_lib(PkgConfig::FREETYPE freetype)
 _qs_static_lib(PkgConfig::HARFBUZZ harfbuzz freetype)
+# The toolchain's own OpenAL, on Web Audio.
+add_library(PkgConfig::OPENAL INTERFACE IMPORTED GLOBAL)
+set_target_properties(PkgConfig::OPENAL PROPERTIES INTERFACE_LINK_OPTIONS "-lopenal")
 # WebGL2 is the GLES 3.0 of the browser; the GL headers come with the toolchain.
 add_library(PkgConfig::EPOXY INTERFACE IMPORTED GLOBAL)
 set_target_properties(PkgConfig::EPOXY PROPERTIES INTERFACE_LINK_OPTIONS "-sMAX_WEBGL_VERSION=2;-sMIN_WEBGL_VERSION=2")

@@ -2,7 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
+#if __has_include(<AL/alext.h>)
+#include <AL/alext.h>  // loopback; the browser's OpenAL has no extensions header
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +29,8 @@ struct State {
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
   // alcRenderSamplesSOFT; looked up at run time because not every OpenAL (the browser's) has it.
-  void(ALC_APIENTRY* renderSamples)(ALCdevice*, ALCvoid*, ALCsizei) = nullptr;
+  // No calling-convention macro: the browser's headers lack it, and Linux needs none.
+  void (*renderSamples)(ALCdevice*, ALCvoid*, ALCsizei) = nullptr;
   unsigned long long generation = 0;
   std::set<AudioSource*> sources;
   std::set<const AudioClip*> clips;  // clips holding a buffer of the open output

@@ -1,4 +1,6 @@
-pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+if(NOT TARGET PkgConfig::OPENAL)  # the browser build uses the toolchain's OpenAL
+  pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+endif()
 target_sources(quayside_engine PRIVATE
   audio/audio_clip.cpp
   audio/audio_listener.cpp

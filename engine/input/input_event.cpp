@@ -1,7 +1,10 @@
 #include "engine/input/input_event.h"
 
 #include <charconv>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <vector>
 
@@ -61,8 +64,14 @@ bool ToInt(std::string_view s, int64_t* v) {
 }
 
 bool ToFloat(std::string_view s, float* v) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
-  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(*v);
+  // strtof on a copy: the browser build's library has no from_chars for floats. The process
+  // never changes its locale, so "." is the decimal point.
+  if (s.empty() || std::isspace(static_cast<unsigned char>(s.front()))) return false;
+  const std::string copy(s);
+  char* end = nullptr;
+  errno = 0;
+  *v = std::strtof(copy.c_str(), &end);
+  return errno == 0 && end == copy.c_str() + copy.size() && std::isfinite(*v);
 }
 
 }  // namespace

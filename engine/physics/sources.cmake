@@ -1,4 +1,6 @@
-pkg_check_modules(BT REQUIRED IMPORTED_TARGET bullet)
+if(NOT TARGET PkgConfig::BT)  # the browser build defines it from its sysroot
+  pkg_check_modules(BT REQUIRED IMPORTED_TARGET bullet)
+endif()
 target_sources(quayside_engine PRIVATE
   physics/collider.cpp
   physics/configurable_joint.cpp

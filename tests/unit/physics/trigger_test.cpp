@@ -50,6 +50,7 @@ TEST_F(TriggerTest, EveryCrossingEntersAndExitsOnceOnBothSides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     markLog->events.clear();
+    markLog->others.clear();  // the last round's mover is gone
     SceneObject* m = Mover({-15, 1, 0.5f}, c.kinematic, "Mover" + std::to_string(round++));
     Steps(1);
     if (!c.kinematic) m->GetComponent<RigidBody>()->setVelocity({c.metresPerStep / 0.02f, 0, 0});
@@ -89,6 +90,7 @@ TEST_F(TriggerTest, ColliderSwitchedOffOrDestroyedInsideSendsNoExit) {
                   kDestroyMark}) {
     SCOPED_TRACE(int(how));
     markLog->events.clear();
+    markLog->others.clear();  // the last round's mover is gone
     SceneObject* m = Mover({0, 1, 0}, true);
     auto* moverLog = m->GetComponent<TriggerLog>();
     Steps(2);
