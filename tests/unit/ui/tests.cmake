@@ -1,0 +1,8 @@
+add_library(quayside_ui_test_support STATIC unit/ui/recording_overlay.cpp)
+target_link_libraries(quayside_ui_test_support PUBLIC quayside_engine stb)
+target_include_directories(quayside_ui_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/unit/ui)
+
+quayside_test(ui_tests
+  unit/ui/ui_layout_test.cpp
+)
+target_link_libraries(ui_tests PRIVATE quayside_ui_test_support)
