@@ -4,5 +4,7 @@ target_include_directories(quayside_ui_test_support PUBLIC ${CMAKE_CURRENT_SOURC
 
 quayside_test(ui_tests
   unit/ui/ui_layout_test.cpp
+  unit/ui/ui_routing_test.cpp
+  unit/ui/ui_text_test.cpp
 )
 target_link_libraries(ui_tests PRIVATE quayside_ui_test_support)
