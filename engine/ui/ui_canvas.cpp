@@ -125,4 +125,9 @@ void UiCanvas::DrawAll(Scene& scene, Overlay& overlay) {
   }
 }
 
+void UiCanvas::OverlayGone(Overlay& overlay) {
+  UiShapes::Get().Forget(overlay);
+  TextEngine::Get().atlas().Forget(overlay);
+}
+
 }  // namespace qs

@@ -62,6 +62,10 @@ class UiCanvas : public ComponentT<UiCanvas> {
   static void SetScreen(const Vec2& size);
   // Draws every canvas of the scene (what the shared overlay drawer does each frame).
   static void DrawAll(Scene& scene, Overlay& overlay);
+  // The owner of an overlay calls this before destroying it (or after losing its GL context):
+  // the UI's textures on it are forgotten and made again on the next overlay it draws on, even
+  // one that happens to live at the same address.
+  static void OverlayGone(Overlay& overlay);
 };
 
 }  // namespace qs

@@ -22,6 +22,9 @@ class UiShapes {
 
   static UiShapes& Get();
   void Bind(Overlay& overlay);
+  void Forget(Overlay& overlay) {
+    if (overlay_ == &overlay) overlay_ = nullptr;
+  }
 
   // A rectangle of the layout's local space [lo, hi] with uv [uv0, uv1] of a texture.
   static void Quad(Overlay& o, const Affine2& m, Vec2 lo, Vec2 hi, Vec2 uv0, Vec2 uv1,

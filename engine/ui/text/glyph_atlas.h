@@ -42,6 +42,10 @@ class GlyphAtlas {
   // Makes every page's texture current for this overlay and returns page textures by index.
   void Sync(Overlay& overlay);
   TextureHandle texture(int page) const;
+  // After this, the next Sync makes every page afresh (see UiCanvas::OverlayGone).
+  void Forget(Overlay& overlay) {
+    if (overlay_ == &overlay) overlay_ = nullptr;
+  }
   int pageCount() const { return int(pages_.size()); }
   const std::vector<uint8_t>& pagePixels(int page) const { return pages_.at(size_t(page)).rgba; }
 

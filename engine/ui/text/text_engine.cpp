@@ -76,11 +76,11 @@ bool IsSpace(uint32_t cp) {
   return cp == ' ' || cp == '\t' || cp == 0x3000 || cp == 0xA0;
 }
 
-// Ideographs, kana and hangul: a line may break on either side of any of them.
+// Ideographs and kana: a line may break on either side of any of them. Hangul is not among
+// them: Korean separates words with spaces and breaks lines there.
 bool IsCjk(uint32_t cp) {
-  return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) ||
-         (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF) ||
-         (cp >= 0x1100 && cp <= 0x11FF);
+  return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+         (cp >= 0xFF00 && cp <= 0xFFEF);
 }
 
 // Characters that must not begin a line.

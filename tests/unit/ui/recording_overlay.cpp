@@ -6,7 +6,13 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/ui/ui_canvas.h"
+
 namespace qs::test {
+
+RecordingOverlay::~RecordingOverlay() {
+  UiCanvas::OverlayGone(*this);
+}
 
 TextureHandle RecordingOverlay::CreateTexture(int width, int height, const uint8_t* rgba) {
   Texture t{width, height, std::vector<uint8_t>(rgba, rgba + size_t(width) * height * 4)};

@@ -25,6 +25,7 @@ class RecordingOverlay : public Overlay {
   };
 
   explicit RecordingOverlay(Vec2 size) : size_(size) {}
+  ~RecordingOverlay() override;
 
   TextureHandle CreateTexture(int width, int height, const uint8_t* rgba) override;
   void UpdateTexture(TextureHandle t, int x, int y, int width, int height,

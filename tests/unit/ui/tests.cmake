@@ -6,5 +6,10 @@ quayside_test(ui_tests
   unit/ui/ui_layout_test.cpp
   unit/ui/ui_routing_test.cpp
   unit/ui/ui_text_test.cpp
+  unit/ui/ui_draw_test.cpp
 )
 target_link_libraries(ui_tests PRIVATE quayside_ui_test_support)
+
+# Developer tool: CPU renders of a sample screen in every language (see the file's note).
+add_executable(ui_preview unit/ui/ui_preview.cpp)
+target_link_libraries(ui_preview PRIVATE quayside_app quayside_ui_test_support)

@@ -146,6 +146,18 @@ TEST(Text, WrappingKeepsLinesInsideTheBox) {
   EXPECT_EQ(l.glyphs[4].pen.y, l.glyphs[0].pen.y);  // the space stays on the first line
   EXPECT_LT(l.glyphs[5].pen.y, l.glyphs[0].pen.y);
   EXPECT_NEAR(l.glyphs[5].pen.x, 0, 0.5f);
+
+  // Korean breaks between words too, not between syllables.
+  const std::string ko = "전환할 수 있을 만큼 가까운 다른 장비가 없습니다";
+  const TextLayout k = Engine().Layout({ko, "ko", 24, {250, 0}, true});
+  ASSERT_GT(k.lineCount, 1);
+  const std::vector<ShapedGlyph> shaped = Engine().Shape(ko, "ko", 24);
+  ASSERT_EQ(shaped.size(), k.glyphs.size());
+  for (size_t i = 1; i < k.glyphs.size(); ++i) {
+    if (k.glyphs[i].pen.y < k.glyphs[i - 1].pen.y) {  // first glyph of a new line
+      EXPECT_EQ(ko[shaped[i - 1].cluster], ' ') << "line broken inside a word at glyph " << i;
+    }
+  }
 }
 
 TEST(Text, Alignment) {
