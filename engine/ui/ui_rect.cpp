@@ -72,7 +72,7 @@ UiLayout UiRect::ParentLayout() const {
         root = c;
         break;
       }
-      if (const UiRect* r = o.GetComponent<UiRect>()) chain.push_back(r);
+      if (const UiRect* r = o.GetComponent<UiRect>(); r && r->enabled()) chain.push_back(r);
     }
   UiLayout l;
   const Vec2 screen = UiCanvas::screen();

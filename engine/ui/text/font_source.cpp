@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -31,7 +32,14 @@ std::optional<std::string> ReadFontFile(const std::string& path) {
 }
 
 std::optional<FontData> FontconfigSource::Load(const std::string& family, std::string* error) {
-  if (!FcInit()) {
+  static const bool ready = [] {
+    if (!FcInit()) return false;
+    // Fontconfig keeps its configuration and caches until told to let go; nothing of ours
+    // holds onto them past the lookups.
+    std::atexit(FcFini);
+    return true;
+  }();
+  if (!ready) {
     if (error) *error = "fontconfig could not be initialised";
     return std::nullopt;
   }
