@@ -1,6 +1,10 @@
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
-pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+# The browser build has no fontconfig; it loads preloaded font files instead.
+if(NOT EMSCRIPTEN)
+  pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+  target_link_libraries(quayside_engine PUBLIC PkgConfig::FONTCONFIG)
+endif()
 target_sources(quayside_engine PRIVATE
   ui/text/font_source.cpp
   ui/text/glyph_atlas.cpp
@@ -17,4 +21,4 @@ target_sources(quayside_engine PRIVATE
   ui/ui_text.cpp
   ui/ui_toggle.cpp
 )
-target_link_libraries(quayside_engine PUBLIC PkgConfig::FREETYPE PkgConfig::HARFBUZZ PkgConfig::FONTCONFIG)
+target_link_libraries(quayside_engine PUBLIC PkgConfig::FREETYPE PkgConfig::HARFBUZZ)

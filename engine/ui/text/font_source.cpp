@@ -1,6 +1,8 @@
 #include "engine/ui/text/font_source.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -31,6 +33,12 @@ std::optional<std::string> ReadFontFile(const std::string& path) {
   return ss.str();
 }
 
+#ifdef __EMSCRIPTEN__
+std::optional<FontData> FontconfigSource::Load(const std::string& family, std::string* error) {
+  if (error) *error = "no fontconfig in the browser build (\"" + family + "\")";
+  return std::nullopt;
+}
+#else
 std::optional<FontData> FontconfigSource::Load(const std::string& family, std::string* error) {
   static const bool ready = [] {
     if (!FcInit()) return false;
@@ -80,6 +88,7 @@ std::optional<FontData> FontconfigSource::Load(const std::string& family, std::s
   FcPatternDestroy(match);
   return out;
 }
+#endif
 
 FontFileSource::FontFileSource(Reader reader) : reader_(std::move(reader)) {
   if (!reader_) reader_ = ReadFontFile;
@@ -104,8 +113,29 @@ std::optional<FontData> FontFileSource::Load(const std::string& family, std::str
                   it->second.second};
 }
 
+namespace {
+// Where the browser build's packaging preloads the fonts (copied from the Debian font packages
+// into the virtual file system).
+struct PreloadedFont {
+  const char* family;
+  const char* path;
+  int faceIndex;
+};
+[[maybe_unused]] const PreloadedFont kPreloadedFonts[] = {
+    {"DejaVu Sans", "/fonts/DejaVuSans.ttf", 0},
+    {"WenQuanYi Micro Hei", "/fonts/wqy-microhei.ttc", 0},
+    {"Loma", "/fonts/Loma.ttf", 0},
+};
+}  // namespace
+
 std::unique_ptr<FontSource> MakeDefaultFontSource() {
+#ifdef __EMSCRIPTEN__
+  auto files = std::make_unique<FontFileSource>();
+  for (const PreloadedFont& f : kPreloadedFonts) files->Add(f.family, f.path, f.faceIndex);
+  return files;
+#else
   return std::make_unique<FontconfigSource>();
+#endif
 }
 
 }  // namespace qs

@@ -7,6 +7,7 @@ quayside_test(ui_tests
   unit/ui/ui_routing_test.cpp
   unit/ui/ui_text_test.cpp
   unit/ui/ui_draw_test.cpp
+  unit/ui/glyph_atlas_test.cpp
 )
 target_link_libraries(ui_tests PRIVATE quayside_ui_test_support)
 

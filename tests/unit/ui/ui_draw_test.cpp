@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/scene.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
@@ -89,6 +91,30 @@ TEST_F(Draw, TextEmitsOneQuadPerVisibleGlyph) {
     scene.Destroy(&t->gameObject());
     scene.FlushDestroyed();
   }
+}
+
+TEST_F(Draw, TextIsRasterisedAtTheScreenSizeOfEachFrame) {
+  UiText* t = Text("Angle", {100, 100}, {600, 200});
+  t->fontSize = 30;
+  auto inkWidth = [](const RecordingOverlay& o) {
+    float lo = 1e9f, hi = -1e9f;
+    for (const auto& d : o.quads) {
+      lo = std::min(lo, d.quad.corners[0].x);
+      hi = std::max(hi, d.quad.corners[2].x);
+    }
+    return hi - lo;
+  };
+  Frame();
+  const float small = inkWidth(overlay);
+  RecordingOverlay big({1920, 1080});
+  UiCanvas::DrawAll(scene, big);
+  EXPECT_EQ(t->CurrentLayout().pixelSize, 45);
+  EXPECT_NEAR(inkWidth(big) / small, 1.5f, 0.06f);
+  // A changed text is laid out again.
+  t->text = "Angle Angle";
+  Frame();
+  EXPECT_GT(inkWidth(overlay), small * 1.8f);
+  UiCanvas::SetScreen({1280, 720});
 }
 
 TEST_F(Draw, ThaiDrawsEveryShapedGlyphWithInk) {
