@@ -193,12 +193,14 @@ const std::vector<std::string>& TextEngine::FallbackChain(const std::string& lan
 
 std::vector<int> TextEngine::ChainFaces(const std::string& language) {
   const std::vector<std::string>& chain = FallbackChain(language);
-  auto it = impl_->chainFaces.find(chain.front());
+  std::string key;
+  for (const std::string& family : chain) key += family + '\n';
+  auto it = impl_->chainFaces.find(key);
   if (it != impl_->chainFaces.end()) return it->second;
   std::vector<int> faces;
   for (const std::string& family : chain)
     if (int f = impl_->load(family); f >= 0) faces.push_back(f);
-  impl_->chainFaces[chain.front()] = faces;
+  impl_->chainFaces[key] = faces;
   return faces;
 }
 

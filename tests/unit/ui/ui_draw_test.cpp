@@ -3,12 +3,19 @@
 #include <algorithm>
 
 #include "engine/core/scene.h"
+#include "engine/core/time.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
 #include "recording_overlay.h"
 #include "ui_builders.h"
 
 namespace qs {
+
+class TimeTestAccess {
+ public:
+  static void SetUnscaledDelta(float dt) { Time::sUnscaledDelta = dt; }
+};
+
 namespace {
 
 using test::MakeButton;
@@ -91,6 +98,25 @@ TEST_F(Draw, TextEmitsOneQuadPerVisibleGlyph) {
     scene.Destroy(&t->gameObject());
     scene.FlushDestroyed();
   }
+}
+
+TEST_F(Draw, CrossFadeRunsOnUnscaledTimeAndFadedOutDrawsNothing) {
+  UiImage* img = Image({10, 10}, {50, 50}, UiImage::Shape::Rectangle, {1, 1, 1, 0.8f});
+  img->CrossFadeAlpha(0, 0.5f);
+  TimeTestAccess::SetUnscaledDelta(0.25f);
+  img->Update();
+  EXPECT_NEAR(img->drawColor().w, 0.4f, 1e-5f);
+  Frame();
+  ASSERT_EQ(overlay.quads.size(), 1u);
+  EXPECT_NEAR(overlay.quads[0].quad.color.w, 0.4f, 1e-5f);
+  img->Update();
+  img->Update();  // past the end: stays at the target
+  EXPECT_EQ(img->fadeAlpha(), 0.0f);
+  Frame();
+  EXPECT_TRUE(overlay.quads.empty());
+  img->CrossFadeAlpha(1, 0);  // no duration: at once
+  EXPECT_NEAR(img->drawColor().w, 0.8f, 1e-5f);
+  TimeTestAccess::SetUnscaledDelta(0);
 }
 
 TEST_F(Draw, TextIsRasterisedAtTheScreenSizeOfEachFrame) {
