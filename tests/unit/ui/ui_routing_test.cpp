@@ -262,6 +262,16 @@ TEST_F(DropdownTest, TouchOffTheListOnlyCloses) {
   EXPECT_EQ(log, (Log{"behind:press", "behind:release", "behind:click"}));
 }
 
+TEST_F(DropdownTest, NoOptionsNothingToOpen) {
+  dd->options.clear();
+  dd->SetValue(5);
+  EXPECT_EQ(dd->value(), 0);
+  EXPECT_EQ(dd->captionText->text, "");
+  Tap({250, 625});
+  EXPECT_FALSE(dd->isOpen());
+  EXPECT_TRUE(values.empty());
+}
+
 TEST_F(DropdownTest, ListOpensUpwardAtTheBottomOfTheScreen) {
   UiRect* r = dd->gameObject().GetComponent<UiRect>();
   r->anchoredPosition = {100, 20};

@@ -185,6 +185,22 @@ TEST(Text, Alignment) {
   }
 }
 
+TEST(Text, BrokenUtf8ShowsReplacementSigns) {
+  struct Case {
+    std::string text;
+    size_t glyphs;
+  } cases[] = {
+      {"ab\xff", 3},     // a stray byte
+      {"a\xe0\xb8", 3},  // a sequence cut short at the end: one sign per byte
+      {"\xc3\x28x", 3},  // a lead byte followed by a non-continuation byte
+  };
+  for (const Case& k : cases) {
+    const std::vector<ShapedGlyph> g = Engine().Shape(k.text, "en", 20);
+    EXPECT_EQ(g.size(), k.glyphs);
+    for (const ShapedGlyph& s : g) EXPECT_NE(s.glyph, 0u);
+  }
+}
+
 TEST(Text, UnavailableFontsDegradeWithoutFailing) {
   auto source = std::make_unique<FontFileSource>();
   source->Add("DejaVu Sans", "/nonexistent/font.ttf");
