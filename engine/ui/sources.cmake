@@ -13,6 +13,7 @@ target_sources(quayside_engine PRIVATE
   ui/ui_dropdown.cpp
   ui/ui_event_system.cpp
   ui/ui_graphic.cpp
+  ui/ui_grid_layout.cpp
   ui/ui_image.cpp
   ui/ui_rect.cpp
   ui/ui_scrollbar.cpp

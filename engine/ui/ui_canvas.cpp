@@ -8,6 +8,7 @@
 #include "engine/ui/text/text_engine.h"
 #include "engine/ui/ui_dropdown.h"
 #include "engine/ui/ui_graphic.h"
+#include "engine/ui/ui_grid_layout.h"
 #include "engine/ui/ui_shapes.h"
 
 namespace qs {
@@ -35,6 +36,8 @@ void Visit(const SceneObject& o, const UiCanvas& root, const UiLayout& parent,
   UiLayout layout = parent;
   if (!own)
     if (const UiRect* r = o.GetComponent<UiRect>(); r && r->enabled()) layout = r->LayoutIn(parent);
+  if (const UiGridLayout* grid = o.GetComponent<UiGridLayout>(); grid && grid->enabled())
+    grid->Arrange(layout.size());
   for (const auto& c : o.components()) {
     if (c->destroyPending() || !c->enabled()) continue;
     if (auto* g = dynamic_cast<UiGraphic*>(c.get())) items.push_back({g, layout});

@@ -2,6 +2,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/ui/ui_canvas.h"
+#include "engine/ui/ui_grid_layout.h"
 #include "engine/ui/ui_rect.h"
 #include "ui_builders.h"
 
@@ -120,6 +121,51 @@ TEST(CanvasScale, MatchRuleAndConstantPixelSize) {
   EXPECT_EQ(c->ScaleFor(narrow), 1.0f);
   c->scaleFactor = 2;
   EXPECT_EQ(c->ScaleFor({1920, 1080}), 2.0f);
+}
+
+TEST(GridLayout, FlowsActiveChildrenIntoCentredCells) {
+  UiCanvas::SetScreen({1280, 720});
+  Scene scene("ui");
+  SceneObject* c = test::MakeCanvas(scene, "Canvas");
+  // A 600 x 400 panel at (100, 100); 4 columns of 100 x 80 cells, 20 apart.
+  UiRect* panel = test::MakeRect(scene, "Panel", c, {100, 100}, {600, 400});
+  auto* grid = panel->gameObject().AddComponent<UiGridLayout>();
+  grid->cellSize = {100, 80};
+  grid->spacing = {20, 20};
+  grid->columns = 4;
+  SceneObject* tpl = scene.CreateObject("LevelButton");
+  tpl->AddComponent<UiRect>();
+  std::vector<UiRect*> cells;
+  for (int i = 0; i < 9; ++i) {
+    SceneObject* b = scene.Instantiate(*tpl, &panel->transform());
+    cells.push_back(b->GetComponent<UiRect>());
+  }
+  cells[1]->gameObject().SetActive(false);  // a hidden child takes no cell
+
+  grid->Arrange(panel->Resolve().size());
+  // 8 shown: 2 rows of 4; the grid is 460 x 180, centred: left edge 170, top edge 390.
+  struct Case {
+    int child;
+    Vec2 lo;
+  } cases[] = {{0, {170, 310}}, {2, {290, 310}}, {5, {170, 210}}, {8, {530, 210}}};
+  for (const Case& k : cases) {
+    Vec2 lo, hi;
+    cells[size_t(k.child)]->ScreenRect(&lo, &hi);
+    EXPECT_NEAR(lo.x, k.lo.x, 0.01f) << k.child;
+    EXPECT_NEAR(lo.y, k.lo.y, 0.01f) << k.child;
+    EXPECT_NEAR(hi.x - lo.x, 100, 0.01f) << k.child;
+    EXPECT_NEAR(hi.y - lo.y, 80, 0.01f) << k.child;
+  }
+  // Without a column count, as many as fit: (600 + 20) / 120 = 5, so the grid is 580 wide.
+  grid->columns = 0;
+  grid->Arrange(panel->Resolve().size());
+  Vec2 lo, hi;
+  cells[5]->ScreenRect(&lo, &hi);  // the fifth shown child ends the first row
+  EXPECT_NEAR(lo.x, 110 + 4 * 120, 0.01f);
+  EXPECT_NEAR(lo.y, 310, 0.01f);
+  cells[6]->ScreenRect(&lo, &hi);  // and the sixth starts the second
+  EXPECT_NEAR(lo.x, 110, 0.01f);
+  EXPECT_NEAR(lo.y, 210, 0.01f);
 }
 
 }  // namespace

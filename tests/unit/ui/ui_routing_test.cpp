@@ -154,6 +154,22 @@ TEST_F(Routing, LabelsPassTouchesToTheirButton) {
   EXPECT_EQ(log, (Log{"b:press", "b:release", "b:click"}));
 }
 
+TEST_F(Routing, CopiedButtonsAreWiredToTheirOwnParts) {
+  SceneObject* c = MakeCanvas(scene, "Canvas");
+  UiButton* tpl = MakeButton(scene, "LevelButton", c, {100, 100}, {100, 100});
+  tpl->gameObject().SetActive(false);  // templates are kept inactive
+  SceneObject* copy = scene.Instantiate(tpl->gameObject(), &c->transform());
+  copy->GetComponent<UiRect>()->anchoredPosition = {400, 100};
+  copy->SetActive(true);
+  auto* b = copy->GetComponent<UiButton>();
+  EXPECT_EQ(b->targetGraphic.get(), copy->GetComponent<UiImage>());
+  Watch(b, "copy");
+  Tap({450, 150});
+  Tap({150, 150});  // where the inactive template sits: nothing
+  EXPECT_EQ(log, (Log{"copy:press", "copy:release", "copy:click"}));
+  EXPECT_EQ(tpl->onClick.listenerCount(), 0u);
+}
+
 TEST_F(Routing, TwoFingersOnTwoButtonsAtOnce) {
   SceneObject* c = MakeCanvas(scene, "Canvas");
   UiButton* left = MakeButton(scene, "L", c, {50, 50}, {100, 100});
