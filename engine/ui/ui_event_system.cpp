@@ -93,6 +93,13 @@ void UiEventSystem::Process(const std::vector<Touch>& touches, const Vec2& scree
 }
 
 void UiEventSystem::Process(const std::vector<Touch>& touches) {
+  if (gate.raw() && !(gate && gate->activeInHierarchy())) {
+    // Closed: fingers already held let go, new ones are not followed.
+    std::vector<std::pair<int, Vec2>> held;
+    for (const auto& [id, f] : fingers_) held.push_back({id, f.position});
+    for (const auto& [id, pos] : held) End(id, pos, true);
+    return;
+  }
   std::set<int> present;
   for (const Touch& t : touches) {
     present.insert(t.fingerId);

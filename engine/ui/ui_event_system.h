@@ -29,6 +29,10 @@ class UiEventSystem : public SceneSystem {
   explicit UiEventSystem(Scene& scene) : scene_(&scene) {}
   static UiEventSystem& Of(Scene& scene) { return scene.system<UiEventSystem>(); }
 
+  // The scene's event-system object: while it is set and not active, touches reach no widget
+  // (the menu holds them back until its first frame).
+  Ref<SceneObject> gate;
+
   void Process(const std::vector<Touch>& touches);
   void Process(const std::vector<Touch>& touches, const Vec2& screen);
 

@@ -194,6 +194,23 @@ TEST_F(Routing, TwoFingersOnTwoButtonsAtOnce) {
   EXPECT_FALSE(ui().IsTouchOverUi(9));
 }
 
+TEST_F(Routing, ClosedGateHoldsTouchesBack) {
+  SceneObject* c = MakeCanvas(scene, "Canvas");
+  UiButton* b = MakeButton(scene, "B", c, {100, 100}, {100, 100});
+  Watch(b, "b");
+  SceneObject* gate = scene.CreateObject("EventSystem");
+  ui().gate = gate;
+  ui().Process({T(0, {150, 150}, TouchPhase::Began)});
+  gate->SetActive(false);
+  ui().Process({T(0, {150, 150}, TouchPhase::Ended)});  // a held button still lets go
+  Tap({150, 150});
+  EXPECT_EQ(log, (Log{"b:press", "b:release"}));
+  gate->SetActive(true);
+  Tap({150, 150});
+  EXPECT_EQ(log.size(), 5u);
+  EXPECT_EQ(log.back(), "b:click");
+}
+
 TEST_F(Routing, ToggleFlipsOnClick) {
   SceneObject* c = MakeCanvas(scene, "Canvas");
   UiRect* r = MakeRect(scene, "Toggle", c, {100, 100}, {60, 60});
