@@ -15,6 +15,7 @@ target_sources(quayside_engine PRIVATE
   ui/ui_graphic.cpp
   ui/ui_grid_layout.cpp
   ui/ui_image.cpp
+  ui/ui_input_module.cpp
   ui/ui_rect.cpp
   ui/ui_scrollbar.cpp
   ui/ui_selectable.cpp

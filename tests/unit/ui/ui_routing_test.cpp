@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/core/frame_loop.h"
 #include "engine/core/scene.h"
+#include "engine/core/scene_manager.h"
 #include "engine/ui/ui_dropdown.h"
 #include "engine/ui/ui_event_system.h"
+#include "engine/ui/ui_input_module.h"
 #include "engine/ui/ui_scrollbar.h"
 #include "engine/ui/ui_toggle.h"
 #include "ui_builders.h"
@@ -355,6 +359,31 @@ TEST_F(Routing, ScrollbarDragAndTrackPress) {
   Tap({250, 115});
   EXPECT_NEAR(bar->value(), (250.0f - 100 - 50) / 300, 1e-4f);
   ASSERT_EQ(values.size(), 3u);
+}
+
+TEST(UiInputModuleTest, FeedsTheActiveSceneEachFrame) {
+  SceneManager::ClearForTests();
+  FrameLoop::ResetForTests();
+  int clicks = 0;
+  SceneManager::Register("menu", [&](Scene& s) {
+    SceneObject* c = MakeCanvas(s, "Canvas");
+    MakeButton(s, "B", c, {100, 100}, {100, 100})->onClick.AddListener([&] { ++clicks; });
+  });
+  SceneManager::LoadSceneNow("menu");
+  // Touches on a 2560 x 1440 screen: twice the reference, so the button sits at 200..400.
+  std::vector<std::vector<Touch>> frames = {
+      {T(0, {300, 300}, TouchPhase::Began)}, {T(0, {300, 300}, TouchPhase::Ended)}, {}};
+  size_t frame = 0;
+  UiInputModule module([&] { return frames[std::min(frame++, frames.size() - 1)]; },
+                       [] { return Vec2(2560, 1440); });
+  FrameLoop::AddModule(&module);
+  for (int i = 0; i < 3; ++i) FrameLoop::Tick(1.0 / 60);
+  FrameLoop::RemoveModule(&module);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(UiCanvas::screen(), Vec2(2560, 1440));
+  SceneManager::ClearForTests();
+  FrameLoop::ResetForTests();
+  UiCanvas::SetScreen({1280, 720});
 }
 
 }  // namespace
