@@ -87,6 +87,11 @@ void UiText::Draw(UiDrawContext& ctx, const UiLayout& l) {
     key_ = std::move(k);
     hasLayout_ = true;
   }
+  if (shadowColor.w > 0) {
+    Vec4 sc = shadowColor;
+    sc.w *= c.w;  // fades with the text
+    DrawLayout(ctx.overlay, layout_, l.toScreen, l.min + shadowOffset, ppu, sc);
+  }
   DrawLayout(ctx.overlay, layout_, l.toScreen, l.min, ppu, c);
 }
 

@@ -21,6 +21,9 @@ class UiText : public UiGraphic {
   TextAlignV alignV = TextAlignV::Middle;
   bool wrap = true;
   std::string language;
+  // A drop shadow under the glyphs keeps HUD text legible over a bright yard; alpha 0 is off.
+  Vec4 shadowColor{0, 0, 0, 0};
+  Vec2 shadowOffset{2, -2};  // canvas units
 
   static void SetDefaultLanguage(const std::string& code);
   static const std::string& defaultLanguage();

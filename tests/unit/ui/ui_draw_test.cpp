@@ -143,6 +143,22 @@ TEST_F(Draw, TextIsRasterisedAtTheScreenSizeOfEachFrame) {
   UiCanvas::SetScreen({1280, 720});
 }
 
+TEST_F(Draw, TextShadowDrawsUnderTheGlyphs) {
+  UiText* t = Text("Life", {100, 100}, {300, 100});
+  t->color = {1, 1, 1, 0.5f};
+  t->shadowColor = {0, 0, 0, 0.8f};
+  t->shadowOffset = {3, -3};
+  Frame();
+  ASSERT_EQ(overlay.quads.size(), 8u);
+  for (size_t i = 0; i < 4; ++i) {
+    const OverlayQuad& shadow = overlay.quads[i].quad;
+    const OverlayQuad& glyph = overlay.quads[i + 4].quad;
+    EXPECT_EQ(shadow.corners[0], glyph.corners[0] + Vec2(3, -3));
+    EXPECT_EQ(shadow.uv0, glyph.uv0);
+    EXPECT_NEAR(shadow.color.w, 0.4f, 1e-5f);
+  }
+}
+
 TEST_F(Draw, ThaiDrawsEveryShapedGlyphWithInk) {
   UiText* t = Text("ที่นี่", {100, 100}, {600, 200});
   t->language = "th";

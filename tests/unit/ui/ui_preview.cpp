@@ -72,15 +72,18 @@ std::vector<uint8_t> RenderLanguage(const DisplayTexts& texts, int lang, Vec2 sc
   // HUD line along the top.
   UiRect* hud = Rect(scene, canvas, {0.5f, 1}, {0.5f, 1}, {0, -16}, {1240, 56});
   Shape(hud, UiImage::Shape::RoundedRectangle, kPanel, 16);
-  Label(scene, &hud->gameObject(),
-        text("timeName") + ": 01:15    " + text("distanceName") + ": 0.42 m    " +
-            text("angleName") + ": 2.5°    " + text("containerName") + ": 1/3",
-        28);
+  UiText* hudText = Label(scene, &hud->gameObject(),
+                          text("timeName") + ": 01:15    " + text("distanceName") + ": 0.42 m    " +
+                              text("angleName") + ": 2.5°    " + text("containerName") + ": 1/3",
+                          28);
+  hudText->shadowColor = {0, 0, 0, 0.7f};
 
   // Alert line in the middle, wrapping.
   UiRect* alert = Rect(scene, canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {-170, 160}, {760, 130});
-  Label(scene, &alert->gameObject(), text("allowedName") + "\n" + text("pressName"), 34)->color =
-      kAccent;
+  UiText* alertText =
+      Label(scene, &alert->gameObject(), text("allowedName") + "\n" + text("pressName"), 34);
+  alertText->color = kAccent;
+  alertText->shadowColor = {0, 0, 0, 0.6f};
 
   // Button.
   UiRect* br = Rect(scene, canvas, {0, 0}, {0, 0}, {60, 260}, {320, 80});
