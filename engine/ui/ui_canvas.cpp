@@ -114,12 +114,14 @@ void UiCanvas::SetScreen(const Vec2& size) {
 
 void UiCanvas::DrawAll(Scene& scene, Overlay& overlay) {
   SetScreen(overlay.screenSize());
+  const std::vector<UiCanvas*> canvases = InDrawOrder(scene);
+  if (canvases.empty()) return;  // a scene without UI puts nothing on the overlay
   UiShapes& shapes = UiShapes::Get();
   shapes.Bind(overlay);
   UiDrawContext ctx{overlay, shapes};
   std::vector<UiDrawItem> items;
   std::vector<UiPopupItem> popups;
-  for (UiCanvas* c : InDrawOrder(scene)) {
+  for (UiCanvas* c : canvases) {
     items.clear();
     popups.clear();
     c->Collect(gScreen, items, popups);

@@ -64,8 +64,10 @@ TEST_F(Draw, HiddenOrDisabledWidgetsEmitNothing) {
   EXPECT_TRUE(overlay.quads.empty());
   img->setEnabled(true);
   canvas->SetActive(false);
-  Frame();
-  EXPECT_TRUE(overlay.quads.empty());
+  RecordingOverlay fresh({1280, 720});
+  UiCanvas::DrawAll(scene, fresh);
+  EXPECT_TRUE(fresh.quads.empty());
+  EXPECT_TRUE(fresh.textures.empty());  // nothing to show, nothing made
   canvas->SetActive(true);
   img->color.w = 0;  // fully transparent costs nothing either
   Frame();

@@ -123,6 +123,25 @@ TEST(CanvasScale, MatchRuleAndConstantPixelSize) {
   EXPECT_EQ(c->ScaleFor({1920, 1080}), 2.0f);
 }
 
+TEST(CanvasScale, OnAPixelCanvasATransformPositionIsAScreenPosition) {
+  // How touch controls are placed: a constant-pixel canvas, rects anchored at its origin with no
+  // offset of their own, moved through their transforms in screen pixels.
+  Scene scene("ui");
+  for (Vec2 screen : {Vec2(1280, 720), Vec2(800, 480)}) {
+    UiCanvas::SetScreen(screen);
+    SceneObject* c = test::MakeCanvas(scene, "Controls");
+    c->GetComponent<UiCanvas>()->scaleMode = UiCanvas::ScaleMode::ConstantPixelSize;
+    UiRect* base = test::MakeRect(scene, "Base", c, {0, 0}, {0, 0});
+    base->transform().setPosition({200, 150, 0});
+    UiRect* knob =
+        test::MakeRect(scene, "Knob", &base->gameObject(), {0, 0}, {80, 80}, {0, 0}, {0.5f, 0.5f});
+    knob->transform().setPosition({260, 150, 0});
+    EXPECT_EQ(knob->PivotScreenPosition(), Vec2(260, 150));
+    EXPECT_TRUE(knob->Resolve().contains({295, 185}));
+  }
+  UiCanvas::SetScreen({1280, 720});
+}
+
 TEST(GridLayout, FlowsActiveChildrenIntoCentredCells) {
   UiCanvas::SetScreen({1280, 720});
   Scene scene("ui");
