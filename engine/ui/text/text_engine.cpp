@@ -83,6 +83,16 @@ bool IsCjk(uint32_t cp) {
          (cp >= 0xFF00 && cp <= 0xFFEF);
 }
 
+// Thai writes no spaces between words and we carry no dictionary; syllable edges are the next
+// best break: before a leading vowel (it always starts a syllable) and after the vowels and
+// the repetition mark that end one.
+bool ThaiBreakBefore(uint32_t cp) {
+  return cp >= 0x0E40 && cp <= 0x0E44;
+}
+bool ThaiBreakAfter(uint32_t cp) {
+  return cp == 0x0E30 || cp == 0x0E33 || cp == 0x0E46;
+}
+
 // Characters that must not begin a line.
 bool NoBreakBefore(uint32_t cp) {
   static const std::u32string kClosers = U",.!?:;)]}%、。，．！？）」』】〉》：；ー…・";
@@ -362,7 +372,8 @@ TextLayout TextEngine::Layout(const TextLayoutRequest& rq) {
     while (c < clusters.size()) {
       const Cluster& cl = clusters[c];
       if (c > lineStart && !IsSpace(cl.cp) && !NoBreakBefore(cl.cp) &&
-          (IsSpace(clusters[c - 1].cp) || IsCjk(cl.cp) || IsCjk(clusters[c - 1].cp)))
+          (IsSpace(clusters[c - 1].cp) || IsCjk(cl.cp) || IsCjk(clusters[c - 1].cp) ||
+           ThaiBreakBefore(cl.cp) || ThaiBreakAfter(clusters[c - 1].cp)))
         lastBreak = c;
       if (wrap && c > lineStart && !IsSpace(cl.cp) && width + cl.width > rq.box.x) {
         const size_t at = lastBreak > lineStart ? lastBreak : c;

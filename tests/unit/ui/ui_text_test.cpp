@@ -147,6 +147,27 @@ TEST(Text, WrappingKeepsLinesInsideTheBox) {
   EXPECT_LT(l.glyphs[5].pen.y, l.glyphs[0].pen.y);
   EXPECT_NEAR(l.glyphs[5].pen.x, 0, 0.5f);
 
+  // Thai breaks at syllable edges: each new line starts on a leading vowel or after a vowel
+  // that ends a syllable.
+  const std::string th = "ไม่มีเครื่องจักรอื่นอยู่ใกล้พอที่จะสลับไปใช้";
+  // Wide enough for the longest run between two such edges.
+  const TextLayout t = Engine().Layout({th, "th", 24, {230, 0}, true});
+  ASSERT_GT(t.lineCount, 1);
+  const std::vector<ShapedGlyph> thShaped = Engine().Shape(th, "th", 24);
+  ASSERT_EQ(thShaped.size(), t.glyphs.size());
+  auto cpAt = [&](uint32_t offset) {
+    const auto b0 = static_cast<unsigned char>(th[offset]);
+    return ((b0 & 0x0F) << 12) | ((th[offset + 1] & 0x3F) << 6) | (th[offset + 2] & 0x3F);
+  };
+  for (size_t i = 1; i < t.glyphs.size(); ++i) {
+    if (t.glyphs[i].pen.y < t.glyphs[i - 1].pen.y) {
+      const uint32_t first = cpAt(thShaped[i].cluster);
+      const uint32_t last = cpAt(thShaped[i - 1].cluster);
+      EXPECT_TRUE((first >= 0x0E40 && first <= 0x0E44) || last == 0x0E30 || last == 0x0E33)
+          << "line broken mid-syllable at glyph " << i;
+    }
+  }
+
   // Korean breaks between words too, not between syllables.
   const std::string ko = "전환할 수 있을 만큼 가까운 다른 장비가 없습니다";
   const TextLayout k = Engine().Layout({ko, "ko", 24, {250, 0}, true});
