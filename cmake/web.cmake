@@ -10,7 +10,7 @@ endif()
 
 set(_hdr "${CMAKE_BINARY_DIR}/host-headers")
 file(MAKE_DIRECTORY "${_hdr}")
-foreach(d glm nlohmann CLI)
+foreach(d glm nlohmann CLI stb)
   if(NOT EXISTS "${_hdr}/${d}")
     file(CREATE_LINK "/usr/include/${d}" "${_hdr}/${d}" SYMBOLIC)
   endif()
@@ -39,6 +39,14 @@ _qs_static_lib(PkgConfig::SDL2 SDL2)
 _qs_static_lib(PkgConfig::BT BulletDynamics BulletCollision LinearMath)
 _qs_static_lib(PkgConfig::FREETYPE freetype)
 _qs_static_lib(PkgConfig::HARFBUZZ harfbuzz freetype)
+# Debian compiles stb into libstb.so for the desktop; the browser build compiles the parts we
+# use from the same headers.
+file(WRITE "${CMAKE_BINARY_DIR}/stb_web.c"
+  "#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb/stb_image_write.h>\n"
+  "#define STB_IMAGE_IMPLEMENTATION\n#include <stb/stb_image.h>\n")
+add_library(stb STATIC "${CMAKE_BINARY_DIR}/stb_web.c")
+target_include_directories(stb SYSTEM PUBLIC "${_hdr}")
+
 # The toolchain's own OpenAL, on Web Audio.
 add_library(PkgConfig::OPENAL INTERFACE IMPORTED GLOBAL)
 set_target_properties(PkgConfig::OPENAL PROPERTIES INTERFACE_LINK_OPTIONS "-lopenal")

@@ -1,5 +1,7 @@
-pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+if(NOT EMSCRIPTEN)  # the browser build defines these from its sysroot
+  pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+  pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+endif()
 # The browser build has no fontconfig; it loads preloaded font files instead.
 if(NOT EMSCRIPTEN)
   pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)

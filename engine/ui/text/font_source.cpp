@@ -1,5 +1,7 @@
 #include "engine/ui/text/font_source.h"
 
+#include <filesystem>
+
 #ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
 #endif
@@ -119,19 +121,25 @@ namespace {
 struct PreloadedFont {
   const char* family;
   const char* path;
+  const char* hostPath;  // the same file where the browser build's tests run under node
   int faceIndex;
 };
 [[maybe_unused]] const PreloadedFont kPreloadedFonts[] = {
-    {"DejaVu Sans", "/fonts/DejaVuSans.ttf", 0},
-    {"WenQuanYi Micro Hei", "/fonts/wqy-microhei.ttc", 0},
-    {"Loma", "/fonts/Loma.ttf", 0},
+    {"DejaVu Sans", "/fonts/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0},
+    {"WenQuanYi Micro Hei", "/fonts/wqy-microhei.ttc",
+     "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0},
+    {"Loma", "/fonts/Loma.ttf", "/usr/share/fonts/truetype/tlwg/Loma.ttf", 0},
 };
 }  // namespace
 
 std::unique_ptr<FontSource> MakeDefaultFontSource() {
 #ifdef __EMSCRIPTEN__
   auto files = std::make_unique<FontFileSource>();
-  for (const PreloadedFont& f : kPreloadedFonts) files->Add(f.family, f.path, f.faceIndex);
+  for (const PreloadedFont& f : kPreloadedFonts) {
+    std::error_code ec;
+    const bool preloaded = std::filesystem::exists(f.path, ec);
+    files->Add(f.family, preloaded ? f.path : f.hostPath, f.faceIndex);
+  }
   return files;
 #else
   return std::make_unique<FontconfigSource>();
