@@ -68,10 +68,28 @@ void StartScene() {
   emscripten_set_main_loop(Frame, 0, false);
 }
 
+// Chinese, Korean and Japanese need the large CJK font; only those languages (and the proving
+// ground, which shows every language) wait for it.
+bool NeedsCjkFont() {
+  if (gStartScene == "sandbox") return true;
+  GameSceneLoader::SelectSystemLanguage();
+  const int l = GameSceneLoader::selectedLanguage;
+  return l == 6 || l == 7 || l == 9;
+}
+
 void OnStorageReady(bool) {
   SecurePrefs::UseStorage(std::make_unique<IdbStorage>(kDataDir));
   SecurePrefs::Init(build::kPrefsPassword, build::kPrefsSalt);
-  StartScene();
+  if (!NeedsCjkFont()) {
+    StartScene();
+    return;
+  }
+  emscripten_async_wget(
+      "wqy-microhei.ttc", "/fonts/wqy-microhei.ttc", [](const char*) { StartScene(); },
+      [](const char*) {
+        Log::Error("the CJK font could not be fetched; Chinese, Korean and Japanese will miss glyphs");
+        StartScene();
+      });
 }
 
 }  // namespace
