@@ -53,7 +53,6 @@ class Collider : public Component {
   PhysicsWorld* world_ = nullptr;
   RigidBody* attached_ = nullptr;
   int solidIndex_ = -1;  // child index in the owner's compound
-  std::unique_ptr<btBoxShape> staticShape_;
   std::unique_ptr<btCollisionObject> staticObject_;
   uint64_t order_ = 0;       // registration order, for deterministic event order
   int insideCount_ = 0;      // how many triggers list this collider as inside

@@ -56,6 +56,16 @@ class ConfigurableJoint : public ComponentT<ConfigurableJoint> {
   };
   Applied wanted() const;
   bool allLocked() const;
+  // The cheap check made for every joint every step; thousands of standing containers pass it
+  // without touching anything but this component.
+  bool upToDate() const {
+    if (!active_ || xMotion != applied_.m[0] || yMotion != applied_.m[1] ||
+        zMotion != applied_.m[2] || angularXMotion != applied_.m[3] ||
+        angularYMotion != applied_.m[4] || angularZMotion != applied_.m[5])
+      return false;
+    // A body that goes away or is rebuilt marks its joints out of date itself.
+    return connectedBody.raw() == applied_.connected || wanted() == applied_;
+  }
 
   PhysicsWorld* world_ = nullptr;
   RigidBody* ownBody_ = nullptr;  // the registered body on this object

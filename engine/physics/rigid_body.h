@@ -125,7 +125,6 @@ class RigidBody : public ComponentT<RigidBody> {
   PhysicsWorld* world_ = nullptr;
   std::unique_ptr<btRigidBody> body_;
   std::unique_ptr<btCompoundShape> compound_;
-  std::vector<std::unique_ptr<btBoxShape>> boxes_;
   btCollisionShape* shape_ = nullptr;  // compound_, or its only box when that needs no offset
   std::vector<Collider*> solids_;      // by compound child index; null once detached
   std::vector<ConfigurableJoint*> jointRefs_;  // joints applied to or connected to this body

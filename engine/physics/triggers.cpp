@@ -132,10 +132,16 @@ void TriggerSystem::test(Entry& e, Collider* other, std::vector<Collider*>& now)
 void TriggerSystem::Evaluate(const std::vector<RigidBody*>& movers) {
   events_.clear();
   const uint64_t step = world_.steps();
-  for (Entry& e : list_) {
+  movedTriggers_.clear();
+  for (size_t i = 0; i < list_.size(); ++i) {
+    Entry& e = list_[i];
     e.cur = e.trigger->worldBox();
     const RigidBody* b = e.trigger->attachedRigidbody();
     e.moved = e.fresh || !SameBox(e.prev, e.cur) || (b && b->moverStep_ == step);
+    if (e.moved) {
+      e.area = e.fresh ? e.cur.bounds() : Swept(e.prev, e.cur);
+      movedTriggers_.push_back(i);
+    }
   }
   std::vector<const btCollisionObject*> objects;
   std::vector<Collider*> now;
@@ -144,7 +150,7 @@ void TriggerSystem::Evaluate(const std::vector<RigidBody*>& movers) {
     ++pass_;
     now.clear();
     e.trigger->stamp_ = pass_;  // never with itself
-    const Bounds area = e.fresh ? e.cur.bounds() : Swept(e.prev, e.cur);
+    const Bounds& area = e.area;
 
     if (e.moved) {
       objects.clear();
@@ -178,14 +184,17 @@ void TriggerSystem::Evaluate(const std::vector<RigidBody*>& movers) {
           if (c) test(e, c, now);
       }
     }
-    // Trigger against trigger: each pair once, from the earlier trigger of the two.
-    for (size_t ui = ti + 1; ui < list_.size(); ++ui) {
+    // Trigger against trigger: each pair once, from the earlier trigger of the two; a pair in
+    // which neither moved keeps what it was.
+    auto against = [&](size_t ui) {
       Entry& u = list_[ui];
-      if (!e.moved && !u.moved) continue;
-      const Bounds ua = u.fresh ? u.cur.bounds() : Swept(u.prev, u.cur);
-      Collider* other = u.trigger;
-      if (!area.Intersects(ua)) continue;
-      test(e, other, now);
+      if (area.Intersects(u.area)) test(e, u.trigger, now);
+    };
+    if (e.moved) {
+      for (size_t ui = ti + 1; ui < list_.size(); ++ui) against(ui);
+    } else {
+      for (size_t ui : movedTriggers_)
+        if (ui > ti) against(ui);
     }
     // What was inside and not tested again either stays (nothing that could change it moved)
     // or has left.
