@@ -30,8 +30,8 @@ const Vec3 kContainer{2.44f, 2.59f, 12.19f};
 constexpr float kColumn = 2.53f, kTier = 2.62f, kRow = 12.77f;
 constexpr int kColumns = 40;  // stacks across; rows grow until the count is reached
 constexpr int kMaxTiers = 5;
-const Vec3 kMounts[4] = {{-1.1f, -0.4f, 2.2f}, {1.1f, -0.4f, 2.2f}, {-1.1f, -0.4f, -2.2f},
-                         {1.1f, -0.4f, -2.2f}};
+const Vec3 kMounts[4] = {
+    {-1.1f, -0.4f, 2.2f}, {1.1f, -0.4f, 2.2f}, {-1.1f, -0.4f, -2.2f}, {1.1f, -0.4f, -2.2f}};
 
 // Stack heights repeat in a fixed pattern so both worlds hold the same boxes.
 std::vector<Vec3> YardCentres(int count) {
@@ -40,14 +40,16 @@ std::vector<Vec3> YardCentres(int count) {
     const int col = cell % kColumns, row = cell / kColumns;
     const int h = 1 + (cell * 7 + 3) % kMaxTiers;
     for (int t = 0; t < h && int(out.size()) < count; ++t)
-      out.push_back({float(col) * kColumn, kContainer.y * 0.5f + float(t) * kTier,
-                     float(row) * kRow});
+      out.push_back(
+          {float(col) * kColumn, kContainer.y * 0.5f + float(t) * kTier, float(row) * kRow});
   }
   return out;
 }
 
 // Far enough apart and from the yard that their circles never meet anything.
-Vec3 VehicleStart(int i) { return {-100.0f - 100.0f * float(i), 1.3f, 0.0f}; }
+Vec3 VehicleStart(int i) {
+  return {-100.0f - 100.0f * float(i), 1.3f, 0.0f};
+}
 
 // ---- our layer ----
 
@@ -222,8 +224,7 @@ int main() {
   for (const Row& r : rows)
     std::printf("%5d settled containers %22.3f %10.3f %7.2fx\n", r.containers, r.ours, r.bare,
                 r.ours / r.bare);
-  std::printf("3400 containers + 200 triggers %16.3f (triggers %.3f ms)\n", withTriggers,
-              triggers);
+  std::printf("3400 containers + 200 triggers %16.3f (triggers %.3f ms)\n", withTriggers, triggers);
   std::printf("figure physics_step_2000 %.3f ms\n", rows[0].ours);
   std::printf("figure physics_step_3400 %.3f ms\n", rows[1].ours);
   std::printf("figure physics_ratio_3400 %.3f x\n", rows[1].ours / rows[1].bare);

@@ -50,7 +50,7 @@ class ConfigurableJoint : public ComponentT<ConfigurableJoint> {
   struct Applied {
     JointMotion m[6] = {JointMotion::Free, JointMotion::Free, JointMotion::Free,
                         JointMotion::Free, JointMotion::Free, JointMotion::Free};
-    RigidBody* body = nullptr;     // the jointed body (on this object)
+    RigidBody* body = nullptr;  // the jointed body (on this object)
     RigidBody* connected = nullptr;
     bool operator==(const Applied& o) const;
   };
@@ -69,6 +69,7 @@ class ConfigurableJoint : public ComponentT<ConfigurableJoint> {
 
   PhysicsWorld* world_ = nullptr;
   RigidBody* ownBody_ = nullptr;  // the registered body on this object
+  int index_ = -1;                // slot in the world's joint list
   Applied applied_;
   bool active_ = false;  // applied_ is in force
   std::unique_ptr<btGeneric6DofSpring2Constraint> constraint_;

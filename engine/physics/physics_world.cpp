@@ -1,7 +1,7 @@
 #include "engine/physics/physics_world.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cstring>
@@ -76,7 +76,9 @@ PhysicsWorld::~PhysicsWorld() {
     if (c->staticObject_) world_->removeCollisionObject(c->staticObject_.get());
 }
 
-Vec3 PhysicsWorld::gravity() const { return ToGlm(world_->getGravity()); }
+Vec3 PhysicsWorld::gravity() const {
+  return ToGlm(world_->getGravity());
+}
 
 void PhysicsWorld::setGravity(const Vec3& g) {
   world_->setGravity(ToBt(g));
@@ -186,13 +188,19 @@ void PhysicsWorld::addJoint(ConfigurableJoint* j) {
   j->ownBody_ = nullptr;
   for (auto& c : j->gameObject().components())
     if (auto* rb = dynamic_cast<RigidBody*>(c.get()); rb && rb->world_ == this) j->ownBody_ = rb;
+  j->index_ = int(joints_.size());
   joints_.push_back(j);
 }
 
 void PhysicsWorld::removeJoint(ConfigurableJoint* j) {
   if (j->world_ != this) return;
   releaseJoint(j);
-  joints_.erase(std::remove(joints_.begin(), joints_.end(), j), joints_.end());
+  // Swap-remove, as for bodies: a level's teardown removes thousands.
+  const size_t i = size_t(j->index_);
+  joints_[i] = joints_.back();
+  joints_[i]->index_ = int(i);
+  joints_.pop_back();
+  j->index_ = -1;
   j->world_ = nullptr;
   j->ownBody_ = nullptr;
 }
@@ -305,8 +313,7 @@ void PhysicsWorld::collectSubtreeColliders(SceneObject& o, RigidBody* owner,
     SceneObject& co = ch->gameObject();
     bool ownBody = false;
     for (auto& comp : co.components())
-      if (auto* rb = dynamic_cast<RigidBody*>(comp.get()); rb && rb->world_ == this)
-        ownBody = true;
+      if (auto* rb = dynamic_cast<RigidBody*>(comp.get()); rb && rb->world_ == this) ownBody = true;
     if (!ownBody) collectSubtreeColliders(co, owner, out);
   }
 }
@@ -680,11 +687,18 @@ uint64_t PhysicsWorld::StateHash() const {
   for (const RigidBody* b : bodies_) {
     if (!b->body_) continue;
     const btTransform& xf = b->body_->getWorldTransform();
-    float v[13] = {xf.getOrigin().x(), xf.getOrigin().y(), xf.getOrigin().z(),
-                   xf.getRotation().x(), xf.getRotation().y(), xf.getRotation().z(),
-                   xf.getRotation().w(), b->body_->getLinearVelocity().x(),
-                   b->body_->getLinearVelocity().y(), b->body_->getLinearVelocity().z(),
-                   b->body_->getAngularVelocity().x(), b->body_->getAngularVelocity().y(),
+    float v[13] = {xf.getOrigin().x(),
+                   xf.getOrigin().y(),
+                   xf.getOrigin().z(),
+                   xf.getRotation().x(),
+                   xf.getRotation().y(),
+                   xf.getRotation().z(),
+                   xf.getRotation().w(),
+                   b->body_->getLinearVelocity().x(),
+                   b->body_->getLinearVelocity().y(),
+                   b->body_->getLinearVelocity().z(),
+                   b->body_->getAngularVelocity().x(),
+                   b->body_->getAngularVelocity().y(),
                    b->body_->getAngularVelocity().z()};
     h = Fnv(h, v, sizeof v);
   }

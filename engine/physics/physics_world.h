@@ -109,14 +109,14 @@ class PhysicsWorld : public SceneSystem {
   std::map<std::array<float, 3>, std::unique_ptr<btBoxShape>> boxes_;
   std::unique_ptr<TriggerSystem> triggers_;
 
-  std::vector<RigidBody*> bodies_;         // registration order
+  std::vector<RigidBody*> bodies_;  // registration order
   std::vector<RigidBody*> dirtyBodies_;
   std::vector<Collider*> unresolved_;
-  std::vector<Collider*> statics_;         // solid colliders without a body
+  std::vector<Collider*> statics_;  // solid colliders without a body
   std::vector<ConfigurableJoint*> joints_;
   std::vector<ConfigurableJoint*> connectedJoints_;  // those holding a Bullet constraint
   std::vector<WheelCollider*> wheels_;
-  std::vector<RigidBody*> movers_;         // bodies that moved this step
+  std::vector<RigidBody*> movers_;  // bodies that moved this step
   uint64_t order_ = 0;
   uint64_t steps_ = 0;
   uint64_t pushedAt_ = 0;  // the transform change count when last pushed

@@ -21,7 +21,7 @@ namespace {
 const Vec3 kContainerSize{2.44f, 2.59f, 12.19f};  // 40 ft, length along world Z
 constexpr float kContainerMass = 25000.0f;
 constexpr float kStackAcross = 2.53f, kStackUp = 2.62f, kStackAlong = 12.77f;
-const Vec3 kStacksOrigin{20.0f, kContainerSize.y * 0.5f, 0.0f};  // centre of the first bottom box
+const Vec3 kStacksOrigin{20.0f, kContainerSize.y * 0.5f, 0.0f};    // centre of the first bottom box
 constexpr int kStackHeights[2][4] = {{3, 2, 1, 2}, {1, 3, 2, 1}};  // rows along Z, columns along X
 const Vec3 kVehicleStart{0.0f, 1.3f, -10.0f};
 const Vec3 kMarkCentre{0.0f, 1.5f, 12.0f};
@@ -35,8 +35,8 @@ constexpr float kMotorTorque = 2500.0f;  // per rear wheel at full throttle, N m
 constexpr float kBrakeTorque = 9000.0f;  // per wheel at full brake
 constexpr float kHoldBrake = 600.0f;     // per wheel with no pedal
 constexpr float kMaxSteer = 30.0f;       // degrees
-const Vec3 kWheelMounts[4] = {{-1.1f, -0.4f, 2.2f}, {1.1f, -0.4f, 2.2f}, {-1.1f, -0.4f, -2.2f},
-                              {1.1f, -0.4f, -2.2f}};
+const Vec3 kWheelMounts[4] = {
+    {-1.1f, -0.4f, 2.2f}, {1.1f, -0.4f, 2.2f}, {-1.1f, -0.4f, -2.2f}, {1.1f, -0.4f, -2.2f}};
 
 SandboxControlSource& Source() {
   static SandboxControlSource s;
@@ -64,7 +64,7 @@ class SandboxDriver : public ComponentT<SandboxDriver> {
   void FixedUpdate() override {
     controls = CurrentControls(steps * double(Time::fixedDeltaTime()));
     ++steps;
-    const float brake = controls.brake > 0 ? controls.brake * kBrakeTorque
+    const float brake = controls.brake > 0      ? controls.brake * kBrakeTorque
                         : controls.throttle > 0 ? 0.0f
                                                 : kHoldBrake;
     for (int i = 0; i < 4; ++i) {
@@ -74,8 +74,8 @@ class SandboxDriver : public ComponentT<SandboxDriver> {
     }
     if (steps % 50 == 0) {
       const float speed = glm::dot(body->velocity(), transform().forward()) * 3.6f;
-      Log::Debug(Fmt("sandbox t=%.0f s: speed %.1f km/h, heading %.0f deg", steps / 50,
-                     speed, Yaw(transform().rotation())) +
+      Log::Debug(Fmt("sandbox t=%.0f s: speed %.1f km/h, heading %.0f deg", steps / 50, speed,
+                     Yaw(transform().rotation())) +
                  Fmt(", rear wheel %.0f rpm", wheels[2]->rpm()));
     }
   }
@@ -109,7 +109,8 @@ class SandboxHook : public ComponentT<SandboxHook> {
       j->yMotion = JointMotion::Free;
       load->setUseGravity(true);
       released = true;
-      Log::Debug(Fmt("sandbox: container released at height %.2f m", load->transform().position().y));
+      Log::Debug(
+          Fmt("sandbox: container released at height %.2f m", load->transform().position().y));
     }
     lastRelease = c.release;
     if (released && !landed) {
@@ -159,7 +160,8 @@ void BuildSandbox(Scene& s) {
     for (int col = 0; col < 4; ++col)
       for (int t = 0; t < kStackHeights[row][col]; ++t) {
         const Vec3 at = kStacksOrigin + Vec3(col * kStackAcross, t * kStackUp, row * kStackAlong);
-        MakeContainer(s, "Container" + std::to_string(row) + std::to_string(col) + std::to_string(t),
+        MakeContainer(s,
+                      "Container" + std::to_string(row) + std::to_string(col) + std::to_string(t),
                       at, true);
         if (row == 0 && col == 0) topOfFirstStack = at.y + kContainerSize.y * 0.5f;
       }
@@ -223,8 +225,12 @@ SandboxControls ScriptedSandboxDrive(double t) {
   return c;
 }
 
-void SetSandboxControlSource(SandboxControlSource source) { Source() = std::move(source); }
+void SetSandboxControlSource(SandboxControlSource source) {
+  Source() = std::move(source);
+}
 
-void RegisterSandboxScene() { SceneManager::Register(kSandboxSceneName, BuildSandbox); }
+void RegisterSandboxScene() {
+  SceneManager::Register(kSandboxSceneName, BuildSandbox);
+}
 
 }  // namespace qs

@@ -19,7 +19,7 @@ struct SandboxControls {
   float steer = 0.0f;     // -1 (left) .. 1 (right)
   bool hookUp = false;
   bool hookDown = false;
-  bool release = false;   // lets the hanging container go (acts on a press)
+  bool release = false;  // lets the hanging container go (acts on a press)
 };
 
 using SandboxControlSource = std::function<SandboxControls()>;

@@ -12,18 +12,18 @@ namespace {
 class WheelTest : public PhysicsTest {};
 
 struct Drive {
-  float startSpeed = 0;     // m/s forward, wheels rolling with it
+  float startSpeed = 0;  // m/s forward, wheels rolling with it
   float motor = 0, brake = 0, steer = 0;
   int steps = 150;
-  float slopeDegrees = 0;   // ground tipped so that forward is downhill
+  float slopeDegrees = 0;  // ground tipped so that forward is downhill
 };
 
 struct Seen {
   float speed0 = 0, speedMid = 0, speed = 0;  // at start, half way, end
   float rpm = 0;
-  float surface = 0;       // wheel surface speed of a driven wheel at the end
+  float surface = 0;  // wheel surface speed of a driven wheel at the end
   float headingChange = 0;
-  float travelled = 0;     // along the vehicle's forward axis
+  float travelled = 0;  // along the vehicle's forward axis
   bool grounded = false;
   float worstSurfaceGap = 0;  // largest (body speed - wheel surface speed) seen
 };
@@ -34,40 +34,49 @@ TEST_F(WheelTest, DrivingCases) {
     Drive run;
     std::function<void(const Seen&)> expect;
   } cases[] = {
-      {"motor torque forward", {0, 2000, 0, 0, 150, 0},
+      {"motor torque forward",
+       {0, 2000, 0, 0, 150, 0},
        [](const Seen& s) {
          EXPECT_GT(s.rpm, 0);
          EXPECT_GT(s.speedMid, 0.5f);
          EXPECT_GT(s.speed, s.speedMid + 0.5f);
        }},
-      {"motor torque reverse", {0, -2000, 0, 0, 150, 0},
+      {"motor torque reverse",
+       {0, -2000, 0, 0, 150, 0},
        [](const Seen& s) {
          EXPECT_LT(s.rpm, 0);
          EXPECT_LT(s.speed, -1.0f);
        }},
-      {"braking to rest", {12, 0, 6000, 0, 250, 0},
+      {"braking to rest",
+       {12, 0, 6000, 0, 250, 0},
        [](const Seen& s) {
          EXPECT_LT(s.speedMid, 6.0f);
          EXPECT_NEAR(s.speed, 0.0f, 0.02f);
          EXPECT_EQ(s.rpm, 0.0f);
        }},
-      {"rolling downhill without a brake", {0, 0, 0, 0, 250, 4},
+      {"rolling downhill without a brake",
+       {0, 0, 0, 0, 250, 4},
        [](const Seen& s) { EXPECT_GT(s.travelled, 1.0f); }},
-      {"holding downhill with a small brake", {0, 0, 1000, 0, 250, 4},
+      {"holding downhill with a small brake",
+       {0, 0, 1000, 0, 250, 4},
        [](const Seen& s) {
          EXPECT_LT(std::fabs(s.travelled), 0.01f);
          EXPECT_EQ(s.rpm, 0.0f);
        }},
-      {"steering right with a positive angle", {4, 800, 0, 20, 150, 0},
+      {"steering right with a positive angle",
+       {4, 800, 0, 20, 150, 0},
        [](const Seen& s) {
          EXPECT_GT(s.headingChange, 10.0f);
          EXPECT_LT(s.headingChange, 180.0f);
        }},
-      {"steering left with a negative angle", {4, 800, 0, -20, 150, 0},
+      {"steering left with a negative angle",
+       {4, 800, 0, -20, 150, 0},
        [](const Seen& s) { EXPECT_LT(s.headingChange, -10.0f); }},
-      {"wheel spin when torque exceeds grip", {0, 40000, 0, 0, 50, 0},
+      {"wheel spin when torque exceeds grip",
+       {0, 40000, 0, 0, 50, 0},
        [](const Seen& s) { EXPECT_GT(s.surface, s.speed + 2.0f); }},
-      {"locked wheels under a huge brake", {15, 0, 1e6f, 0, 40, 0},
+      {"locked wheels under a huge brake",
+       {15, 0, 1e6f, 0, 40, 0},
        [](const Seen& s) {
          EXPECT_EQ(s.rpm, 0.0f);
          EXPECT_GT(s.worstSurfaceGap, 5.0f);

@@ -73,8 +73,8 @@ TEST_F(WorldTest, RaycastHitsTheNearestColliderOnTheAskedLayers) {
     EXPECT_NEAR(hit.point.y, k.y, 1e-3f);
     EXPECT_NEAR(hit.distance, 20.0f - k.y, 1e-3f);
     EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
-    EXPECT_EQ(hit.rigidbody, std::string(k.hit) == "Ground" ? nullptr
-                                                            : c->GetComponent<RigidBody>());
+    EXPECT_EQ(hit.rigidbody,
+              std::string(k.hit) == "Ground" ? nullptr : c->GetComponent<RigidBody>());
   }
   RaycastHit hit;
   EXPECT_FALSE(world.Raycast({0, 20, 0}, {0, -1, 0}, 10.0f, hit)) << "beyond its reach";
@@ -150,7 +150,8 @@ TEST_F(WorldTest, CollidersJoinAndLeaveTheirBodyAndStaticOnesFollowTheirTransfor
 TEST_F(WorldTest, SleepingStacksStayAsleepUntilTouched) {
   Ground();
   std::vector<SceneObject*> stack;
-  for (int t = 0; t < 4; ++t) stack.push_back(Container({0, 1.295f + 2.62f * float(t), 0}, "S", true));
+  for (int t = 0; t < 4; ++t)
+    stack.push_back(Container({0, 1.295f + 2.62f * float(t), 0}, "S", true));
   Steps(100);
   for (SceneObject* s : stack) EXPECT_TRUE(s->GetComponent<RigidBody>()->IsSleeping());
   // A container dropped onto the top wakes the stack, which settles and sleeps again.
