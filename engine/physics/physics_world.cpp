@@ -412,8 +412,11 @@ void PhysicsWorld::buildBody(RigidBody* b) {
     b->body_->setUserPointer(b);
     b->body_->setUserIndex(kBodyObject);
   } else {
-    v = b->body_->getLinearVelocity();
-    w = b->body_->getAngularVelocity();
+    // A kinematic body's velocity is Bullet's reading of how code moved it (a teleport reads as
+    // a huge speed); a body let go starts at rest, as one never simulated would.
+    const bool wasKinematic = b->body_->isKinematicObject();
+    v = wasKinematic ? btVector3(0, 0, 0) : b->body_->getLinearVelocity();
+    w = wasKinematic ? btVector3(0, 0, 0) : b->body_->getAngularVelocity();
     world_->removeRigidBody(b->body_.get());
     b->body_->setCollisionShape(b->shape_);
     b->body_->setMassProps(mass, ToBt(inertia));

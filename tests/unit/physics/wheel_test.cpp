@@ -163,5 +163,39 @@ TEST_F(WheelTest, PoseFollowsSuspensionSteerAndSpin) {
   EXPECT_GT(v.wheels[0]->rpm(), 0.0f);
 }
 
+TEST_F(WheelTest, EveryMachineFromTruckToStraddleCarrierDrivesTurnsAndStops) {
+  for (const auto& p : wheel_tuning::kPresets) {
+    SCOPED_TRACE(p.machine);
+    PhysicsScene f;
+    f.Ground();
+    Vehicle v = f.MakeVehicle({0, VehicleRestHeight(p.machine), 0}, p.machine);
+    f.Steps(50);
+    // Torques in proportion to the machine: 1 m/s^2 of drive, half a g of braking.
+    const float drive = p.vehicleMass * 1.0f * p.radius / 4.0f;
+    const float brake = p.vehicleMass * 9.81f * 0.5f * p.radius / 4.0f;
+    v.drive(drive, 0, 0);
+    f.Steps(250);
+    const float cruise = v.speed();
+    const float yaw0 = Yaw(v.root->transform().rotation());
+    v.drive(drive * 0.3f, 0, 15);
+    f.Steps(150);
+    const float turned = DeltaAngle(yaw0, Yaw(v.root->transform().rotation()));
+    v.drive(0, brake, 0);
+    int stopped = -1;
+    for (int i = 0; i < 500 && stopped < 0; ++i) {
+      f.Steps(1);
+      if (std::fabs(v.speed()) < 0.05f) stopped = i;
+    }
+    EXPECT_NEAR(cruise, 5.0f, 1.0f);  // 1 m/s^2 for 5 s, less rolling losses
+    EXPECT_GT(turned, 15.0f);
+    ASSERT_GE(stopped, 0) << "never stopped";
+    EXPECT_LT(float(stopped) * 0.02f, 3.0f);
+    // Upright throughout: no wheel left the ground at the end, and no roll or pitch.
+    for (WheelCollider* w : v.wheels) EXPECT_TRUE(w->isGrounded());
+    const Vec3 up = v.root->transform().up();
+    EXPECT_GT(up.y, 0.99f);
+  }
+}
+
 }  // namespace
 }  // namespace qs::test
