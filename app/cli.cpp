@@ -31,6 +31,8 @@ int ParseCommandLine(int argc, char** argv, CommandLine& out) {
       ->check(CLI::Range(1, 32))
       ->type_name("N");
 
+  app.add_flag("--sandbox", out.sandbox, "Load the physics proving ground instead of the menu");
+
   auto* prefs = app.add_subcommand("prefs", "Print every stored key and its value");
   prefs->fallthrough();
   auto* reset = prefs->add_subcommand("reset", "Reset the stored settings and progress to defaults");

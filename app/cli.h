@@ -15,6 +15,7 @@ struct CommandLine {
   std::string lang;
   bool verbose = false;
   int level = 0;  // 0: none asked
+  bool sandbox = false;  // the physics proving ground instead of the menu
   bool prefsTool = false;
   bool prefsReset = false;
 };

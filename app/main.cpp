@@ -21,6 +21,7 @@
 #include "engine/services/storage.h"
 #include "game/flow/game_scene_loader.h"
 #include "game/menus/game_controller_start.h"
+#include "game/scenes/sandbox_scene.h"
 #include "game/scenes/scenes.h"
 
 namespace {
@@ -76,7 +77,8 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   RegisterGameScenes();
-  SceneManager::LoadSceneNow(kMenuSceneName);
+  RegisterSandboxScene();
+  SceneManager::LoadSceneNow(cl.sandbox ? kSandboxSceneName : kMenuSceneName);
 
   // Headless runs use a fixed frame time so that a run depends only on its seed and input.
   constexpr double kHeadlessFrame = 1.0 / 60.0;

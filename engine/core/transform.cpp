@@ -11,6 +11,7 @@ void Transform::markDirty() {
   // Always the whole subtree: consumers clear hasChanged on any node at any time.
   dirty_ = true;
   hasChanged = true;
+  ++sChangeCount;
   for (Transform* c : children_) c->markDirty();
 }
 

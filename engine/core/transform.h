@@ -5,6 +5,7 @@
 // know which bodies were moved by code between two steps.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -73,11 +74,15 @@ class Transform {
 
   // Set by any change of this transform or an ancestor; consumers clear it.
   bool hasChanged = true;
+  // Counts changes of any transform in the process, so that a consumer can tell in one
+  // comparison whether anything moved since it last looked.
+  static uint64_t changeCount() { return sChangeCount; }
 
  private:
   friend class SceneObject;
   friend class Scene;
   void markDirty();
+  static inline uint64_t sChangeCount = 0;
   void updateWorld() const;
   void detachFromParent();
 

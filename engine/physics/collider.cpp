@@ -26,7 +26,9 @@ void Collider::setIsTrigger(bool trigger) {
   }
 }
 
-void Collider::OnEnable() { scene().system<PhysicsWorld>().addCollider(this); }
+void Collider::OnEnable() {
+  scene().system<PhysicsWorld>().addCollider(this);
+}
 
 void Collider::OnDisable() {
   if (world_) world_->removeCollider(this);

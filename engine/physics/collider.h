@@ -53,12 +53,11 @@ class Collider : public Component {
   PhysicsWorld* world_ = nullptr;
   RigidBody* attached_ = nullptr;
   int solidIndex_ = -1;  // child index in the owner's compound
-  std::unique_ptr<btBoxShape> staticShape_;
   std::unique_ptr<btCollisionObject> staticObject_;
-  uint64_t order_ = 0;       // registration order, for deterministic event order
-  int insideCount_ = 0;      // how many triggers list this collider as inside
-  int triggerIndex_ = -1;    // slot in the trigger list when this is a trigger
-  uint64_t stamp_ = 0;       // last trigger pass that tested this collider
+  uint64_t order_ = 0;     // registration order, for deterministic event order
+  int insideCount_ = 0;    // how many triggers list this collider as inside
+  int triggerIndex_ = -1;  // slot in the trigger list when this is a trigger
+  uint64_t stamp_ = 0;     // last trigger pass that tested this collider
 };
 
 class BoxCollider : public Collider {
@@ -66,9 +65,7 @@ class BoxCollider : public Collider {
   BoxCollider() = default;
   BoxCollider(const Vec3& size, const Vec3& center = Vec3(0.0f), bool trigger = false);
   BoxCollider(const BoxCollider& o) = default;
-  std::unique_ptr<Component> Clone() const override {
-    return std::make_unique<BoxCollider>(*this);
-  }
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<BoxCollider>(*this); }
 
   const Vec3& size() const { return size_; }
   const Vec3& center() const { return center_; }

@@ -1,7 +1,7 @@
 #include "engine/physics/configurable_joint.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <btBulletDynamicsCommon.h>
 
 #include "engine/core/scene.h"
 #include "engine/physics/physics_world.h"
@@ -25,7 +25,9 @@ ConfigurableJoint::~ConfigurableJoint() {
   if (world_) world_->removeJoint(this);
 }
 
-void ConfigurableJoint::OnEnable() { scene().system<PhysicsWorld>().addJoint(this); }
+void ConfigurableJoint::OnEnable() {
+  scene().system<PhysicsWorld>().addJoint(this);
+}
 
 void ConfigurableJoint::OnDisable() {
   if (world_) world_->removeJoint(this);

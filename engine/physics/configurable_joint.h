@@ -50,15 +50,26 @@ class ConfigurableJoint : public ComponentT<ConfigurableJoint> {
   struct Applied {
     JointMotion m[6] = {JointMotion::Free, JointMotion::Free, JointMotion::Free,
                         JointMotion::Free, JointMotion::Free, JointMotion::Free};
-    RigidBody* body = nullptr;     // the jointed body (on this object)
+    RigidBody* body = nullptr;  // the jointed body (on this object)
     RigidBody* connected = nullptr;
     bool operator==(const Applied& o) const;
   };
   Applied wanted() const;
   bool allLocked() const;
+  // The cheap check made for every joint every step; thousands of standing containers pass it
+  // without touching anything but this component.
+  bool upToDate() const {
+    if (!active_ || xMotion != applied_.m[0] || yMotion != applied_.m[1] ||
+        zMotion != applied_.m[2] || angularXMotion != applied_.m[3] ||
+        angularYMotion != applied_.m[4] || angularZMotion != applied_.m[5])
+      return false;
+    // A body that goes away or is rebuilt marks its joints out of date itself.
+    return connectedBody.raw() == applied_.connected || wanted() == applied_;
+  }
 
   PhysicsWorld* world_ = nullptr;
   RigidBody* ownBody_ = nullptr;  // the registered body on this object
+  int index_ = -1;                // slot in the world's joint list
   Applied applied_;
   bool active_ = false;  // applied_ is in force
   std::unique_ptr<btGeneric6DofSpring2Constraint> constraint_;

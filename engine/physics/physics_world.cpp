@@ -1,7 +1,7 @@
 #include "engine/physics/physics_world.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cstring>
@@ -76,7 +76,9 @@ PhysicsWorld::~PhysicsWorld() {
     if (c->staticObject_) world_->removeCollisionObject(c->staticObject_.get());
 }
 
-Vec3 PhysicsWorld::gravity() const { return ToGlm(world_->getGravity()); }
+Vec3 PhysicsWorld::gravity() const {
+  return ToGlm(world_->getGravity());
+}
 
 void PhysicsWorld::setGravity(const Vec3& g) {
   world_->setGravity(ToBt(g));
@@ -93,7 +95,10 @@ void PhysicsWorld::addBody(RigidBody* b) {
   b->dirty_ = true;
   markDirty(b);
   for (auto& c : b->gameObject().components())
-    if (auto* j = dynamic_cast<ConfigurableJoint*>(c.get()); j && j->world_) j->ownBody_ = b;
+    if (auto* j = dynamic_cast<ConfigurableJoint*>(c.get()); j && j->world_) {
+      j->ownBody_ = b;
+      j->active_ = false;
+    }
   // Colliders below may have belonged to a body further up, or stood alone.
   std::vector<Collider*> below;
   b->gameObject().GetComponentsInChildren<Collider>(below, true);
@@ -183,13 +188,19 @@ void PhysicsWorld::addJoint(ConfigurableJoint* j) {
   j->ownBody_ = nullptr;
   for (auto& c : j->gameObject().components())
     if (auto* rb = dynamic_cast<RigidBody*>(c.get()); rb && rb->world_ == this) j->ownBody_ = rb;
+  j->index_ = int(joints_.size());
   joints_.push_back(j);
 }
 
 void PhysicsWorld::removeJoint(ConfigurableJoint* j) {
   if (j->world_ != this) return;
   releaseJoint(j);
-  joints_.erase(std::remove(joints_.begin(), joints_.end(), j), joints_.end());
+  // Swap-remove, as for bodies: a level's teardown removes thousands.
+  const size_t i = size_t(j->index_);
+  joints_[i] = joints_.back();
+  joints_[i]->index_ = int(i);
+  joints_.pop_back();
+  j->index_ = -1;
   j->world_ = nullptr;
   j->ownBody_ = nullptr;
 }
@@ -251,22 +262,23 @@ void PhysicsWorld::detach(Collider* c) {
   if (c->staticObject_) {
     world_->removeCollisionObject(c->staticObject_.get());
     c->staticObject_.reset();
-    c->staticShape_.reset();
     statics_.erase(std::remove(statics_.begin(), statics_.end(), c), statics_.end());
   }
 }
 
 void PhysicsWorld::makeStatic(Collider* c) {
   const Obb box = c->worldBox();
-  c->staticShape_ = std::make_unique<btBoxShape>(ToBt(glm::max(box.half, Vec3(1e-3f))));
   c->staticObject_ = std::make_unique<btCollisionObject>();
-  c->staticObject_->setCollisionShape(c->staticShape_.get());
+  c->staticObject_->setCollisionShape(boxShape(box.half));
   c->staticObject_->setWorldTransform(ToBt(box.center, box.rotation));
   c->staticObject_->setFriction(kFriction);
   c->staticObject_->setRestitution(kRestitution);
   c->staticObject_->setUserPointer(c);
   c->staticObject_->setUserIndex(kStaticObject);
   c->staticObject_->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+  // Bullet treats a static object as awake, so every sleeping container standing on the ground
+  // would pay a box-box test each step; asleep, only what moves is tested against it.
+  c->staticObject_->forceActivationState(ISLAND_SLEEPING);
   world_->addCollisionObject(c->staticObject_.get(), btBroadphaseProxy::StaticFilter,
                              btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
   statics_.push_back(c);
@@ -275,11 +287,19 @@ void PhysicsWorld::makeStatic(Collider* c) {
 
 void PhysicsWorld::placeStatic(Collider* c) {
   const Obb box = c->worldBox();
-  c->staticShape_->setImplicitShapeDimensions(ToBt(glm::max(box.half, Vec3(1e-3f))) -
-                                              btVector3(1, 1, 1) * c->staticShape_->getMargin());
+  c->staticObject_->setCollisionShape(boxShape(box.half));
   c->staticObject_->setWorldTransform(ToBt(box.center, box.rotation));
   world_->updateSingleAabb(c->staticObject_.get());
   c->transform().hasChanged = false;
+}
+
+btBoxShape* PhysicsWorld::boxShape(const Vec3& half) {
+  // Boxes of one size share one shape, as thousands of containers do; shapes live as long as
+  // the world, and the number of distinct sizes in a scene is small.
+  const Vec3 h = glm::max(half, Vec3(1e-3f));
+  auto& slot = boxes_[std::array<float, 3>{h.x, h.y, h.z}];
+  if (!slot) slot = std::make_unique<btBoxShape>(ToBt(h));
+  return slot.get();
 }
 
 void PhysicsWorld::collectSubtreeColliders(SceneObject& o, RigidBody* owner,
@@ -293,8 +313,7 @@ void PhysicsWorld::collectSubtreeColliders(SceneObject& o, RigidBody* owner,
     SceneObject& co = ch->gameObject();
     bool ownBody = false;
     for (auto& comp : co.components())
-      if (auto* rb = dynamic_cast<RigidBody*>(comp.get()); rb && rb->world_ == this)
-        ownBody = true;
+      if (auto* rb = dynamic_cast<RigidBody*>(comp.get()); rb && rb->world_ == this) ownBody = true;
     if (!ownBody) collectSubtreeColliders(co, owner, out);
   }
 }
@@ -303,7 +322,6 @@ void PhysicsWorld::destroyBullet(RigidBody* b) {
   if (b->body_) world_->removeRigidBody(b->body_.get());
   b->body_.reset();
   b->compound_.reset();
-  b->boxes_.clear();
   b->shape_ = nullptr;
 }
 
@@ -338,8 +356,6 @@ void PhysicsWorld::buildBody(RigidBody* b) {
 
   // Keep the old shapes alive until the body points at the new one.
   auto oldCompound = std::move(b->compound_);
-  auto oldBoxes = std::move(b->boxes_);
-  b->boxes_.clear();
   b->solids_.clear();
   for (Collider* c : solids) {
     c->attached_ = b;
@@ -349,13 +365,11 @@ void PhysicsWorld::buildBody(RigidBody* b) {
   const bool single = parts.size() == 1 && glm::length(parts[0].center - com) < 1e-6f &&
                       AngleBetween(parts[0].rot, Quat(1, 0, 0, 0)) < 1e-4f;
   if (single) {
-    b->boxes_.push_back(std::make_unique<btBoxShape>(ToBt(glm::max(parts[0].half, Vec3(1e-3f)))));
-    b->shape_ = b->boxes_.back().get();
+    b->shape_ = boxShape(parts[0].half);
   } else {
     b->compound_ = std::make_unique<btCompoundShape>(true, int(parts.size()));
     for (const Part& p : parts) {
-      b->boxes_.push_back(std::make_unique<btBoxShape>(ToBt(glm::max(p.half, Vec3(1e-3f)))));
-      b->compound_->addChildShape(ToBt(p.center - com, p.rot), b->boxes_.back().get());
+      b->compound_->addChildShape(ToBt(p.center - com, p.rot), boxShape(p.half));
     }
     b->shape_ = b->compound_.get();
   }
@@ -398,8 +412,11 @@ void PhysicsWorld::buildBody(RigidBody* b) {
     b->body_->setUserPointer(b);
     b->body_->setUserIndex(kBodyObject);
   } else {
-    v = b->body_->getLinearVelocity();
-    w = b->body_->getAngularVelocity();
+    // A kinematic body's velocity is Bullet's reading of how code moved it (a teleport reads as
+    // a huge speed); a body let go starts at rest, as one never simulated would.
+    const bool wasKinematic = b->body_->isKinematicObject();
+    v = wasKinematic ? btVector3(0, 0, 0) : b->body_->getLinearVelocity();
+    w = wasKinematic ? btVector3(0, 0, 0) : b->body_->getAngularVelocity();
     world_->removeRigidBody(b->body_.get());
     b->body_->setCollisionShape(b->shape_);
     b->body_->setMassProps(mass, ToBt(inertia));
@@ -452,7 +469,7 @@ void PhysicsWorld::buildPending() {
 void PhysicsWorld::sync() {
   buildPending();
   pushTransforms();
-  syncJoints();
+  pushedAt_ = Transform::changeCount();
 }
 
 void PhysicsWorld::pushTransforms() {
@@ -483,7 +500,7 @@ void PhysicsWorld::pushTransforms() {
 
 void PhysicsWorld::syncJoints() {
   for (ConfigurableJoint* j : joints_)
-    if (!j->active_ || !(j->wanted() == j->applied_)) applyJoint(j);
+    if (!j->upToDate()) applyJoint(j);
 }
 
 void PhysicsWorld::releaseJoint(ConfigurableJoint* j) {
@@ -491,6 +508,8 @@ void PhysicsWorld::releaseJoint(ConfigurableJoint* j) {
   if (j->constraint_) {
     world_->removeConstraint(j->constraint_.get());
     j->constraint_.reset();
+    connectedJoints_.erase(std::remove(connectedJoints_.begin(), connectedJoints_.end(), j),
+                           connectedJoints_.end());
   }
   for (RigidBody* b : {j->applied_.body, j->applied_.connected}) {
     if (!b) continue;
@@ -541,13 +560,14 @@ void PhysicsWorld::applyJoint(ConfigurableJoint* j) {
     j->constraint_->setLimit(i, free ? 1.0f : 0.0f, free ? -1.0f : 0.0f);
   }
   world_->addConstraint(j->constraint_.get(), true);
+  connectedJoints_.push_back(j);
   b->body_->forceActivationState(DISABLE_DEACTIVATION);
   cb->body_->activate(true);
 }
 
 void PhysicsWorld::projectJoints() {
-  for (ConfigurableJoint* j : joints_) {
-    if (!j->constraint_ || !j->allLocked()) continue;
+  for (ConfigurableJoint* j : connectedJoints_) {
+    if (!j->allLocked()) continue;
     btRigidBody& a = *j->applied_.body->body_;
     const btRigidBody& c = *j->applied_.connected->body_;
     const btTransform xf = c.getWorldTransform() * ToBt(j->offsetPos_, j->offsetRot_);
@@ -598,7 +618,10 @@ void PhysicsWorld::BeforeFixedUpdate() {
 }
 
 void PhysicsWorld::Step(float dt) {
-  sync();  // what FixedUpdate moved or switched
+  // What FixedUpdate made or moved; joints once, after FixedUpdate had its say.
+  buildPending();
+  if (Transform::changeCount() != pushedAt_) pushTransforms();
+  syncJoints();
   for (WheelCollider* w : wheels_) w->prepare();
   stepping_ = true;
   world_->stepSimulation(dt, 1, dt);
@@ -667,11 +690,18 @@ uint64_t PhysicsWorld::StateHash() const {
   for (const RigidBody* b : bodies_) {
     if (!b->body_) continue;
     const btTransform& xf = b->body_->getWorldTransform();
-    float v[13] = {xf.getOrigin().x(), xf.getOrigin().y(), xf.getOrigin().z(),
-                   xf.getRotation().x(), xf.getRotation().y(), xf.getRotation().z(),
-                   xf.getRotation().w(), b->body_->getLinearVelocity().x(),
-                   b->body_->getLinearVelocity().y(), b->body_->getLinearVelocity().z(),
-                   b->body_->getAngularVelocity().x(), b->body_->getAngularVelocity().y(),
+    float v[13] = {xf.getOrigin().x(),
+                   xf.getOrigin().y(),
+                   xf.getOrigin().z(),
+                   xf.getRotation().x(),
+                   xf.getRotation().y(),
+                   xf.getRotation().z(),
+                   xf.getRotation().w(),
+                   b->body_->getLinearVelocity().x(),
+                   b->body_->getLinearVelocity().y(),
+                   b->body_->getLinearVelocity().z(),
+                   b->body_->getAngularVelocity().x(),
+                   b->body_->getAngularVelocity().y(),
                    b->body_->getAngularVelocity().z()};
     h = Fnv(h, v, sizeof v);
   }

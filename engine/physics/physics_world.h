@@ -8,7 +8,9 @@
 // Deterministic: one thread, a fixed step, and every list walked in registration order.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,7 @@ class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btDynamicsWorld;
 class btCollisionObject;
+class btBoxShape;
 
 namespace qs {
 
@@ -94,6 +97,7 @@ class PhysicsWorld : public SceneSystem {
   void pullTransforms();
   void runWheels(btDynamicsWorld& world, float dt);
   static void PreTick(btDynamicsWorld* world, float dt);
+  btBoxShape* boxShape(const Vec3& half);
   void collectSubtreeColliders(SceneObject& o, RigidBody* owner, std::vector<Collider*>& out);
 
   Scene& scene_;
@@ -102,17 +106,20 @@ class PhysicsWorld : public SceneSystem {
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::map<std::array<float, 3>, std::unique_ptr<btBoxShape>> boxes_;
   std::unique_ptr<TriggerSystem> triggers_;
 
-  std::vector<RigidBody*> bodies_;         // registration order
+  std::vector<RigidBody*> bodies_;  // registration order
   std::vector<RigidBody*> dirtyBodies_;
   std::vector<Collider*> unresolved_;
-  std::vector<Collider*> statics_;         // solid colliders without a body
+  std::vector<Collider*> statics_;  // solid colliders without a body
   std::vector<ConfigurableJoint*> joints_;
+  std::vector<ConfigurableJoint*> connectedJoints_;  // those holding a Bullet constraint
   std::vector<WheelCollider*> wheels_;
-  std::vector<RigidBody*> movers_;         // bodies that moved this step
+  std::vector<RigidBody*> movers_;  // bodies that moved this step
   uint64_t order_ = 0;
   uint64_t steps_ = 0;
+  uint64_t pushedAt_ = 0;  // the transform change count when last pushed
   bool stepping_ = false;
 };
 

@@ -28,7 +28,9 @@ RigidBody::~RigidBody() {
   if (world_) world_->removeBody(this);
 }
 
-void RigidBody::OnEnable() { scene().system<PhysicsWorld>().addBody(this); }
+void RigidBody::OnEnable() {
+  scene().system<PhysicsWorld>().addBody(this);
+}
 
 void RigidBody::OnDisable() {
   if (world_) world_->removeBody(this);
@@ -77,7 +79,9 @@ void RigidBody::ResetCenterOfMass() {
   if (world_) world_->markDirty(this);
 }
 
-Vec3 RigidBody::effectiveCom() const { return customCom_ ? com_ : shapeCom_; }
+Vec3 RigidBody::effectiveCom() const {
+  return customCom_ ? com_ : shapeCom_;
+}
 
 Vec3 RigidBody::worldCenterOfMass() const {
   if (body_) return ToGlm(body_->getCenterOfMassPosition());
@@ -195,7 +199,9 @@ void RigidBody::AddTorque(const Vec3& torque, ForceMode mode) {
   body_->activate(true);
 }
 
-bool RigidBody::IsSleeping() const { return body_ ? !body_->isActive() : startAsleep; }
+bool RigidBody::IsSleeping() const {
+  return body_ ? !body_->isActive() : startAsleep;
+}
 
 void RigidBody::Sleep() {
   if (!body_ || kinematic_) return;

@@ -94,7 +94,7 @@ class RigidBody : public ComponentT<RigidBody> {
   // The solid collider behind a child of the body's shape, or none.
   Collider* colliderAt(int shapeIndex) const {
     return shapeIndex >= 0 && size_t(shapeIndex) < solids_.size() ? solids_[size_t(shapeIndex)]
-                                                                   : nullptr;
+                                                                  : nullptr;
   }
 
   void OnEnable() override;
@@ -125,12 +125,11 @@ class RigidBody : public ComponentT<RigidBody> {
   PhysicsWorld* world_ = nullptr;
   std::unique_ptr<btRigidBody> body_;
   std::unique_ptr<btCompoundShape> compound_;
-  std::vector<std::unique_ptr<btBoxShape>> boxes_;
   btCollisionShape* shape_ = nullptr;  // compound_, or its only box when that needs no offset
   std::vector<Collider*> solids_;      // by compound child index; null once detached
   std::vector<ConfigurableJoint*> jointRefs_;  // joints applied to or connected to this body
-  int index_ = -1;  // slot in the world's body list
-  Vec3 shapeCom_{0.0f};   // the centre of mass the shape was built around
+  int index_ = -1;                             // slot in the world's body list
+  Vec3 shapeCom_{0.0f};                        // the centre of mass the shape was built around
   Vec3 jointLinear_{1.0f};  // motion a world-connected joint allows, per world axis
   Vec3 jointAngular_{1.0f};
   bool dirty_ = true;
@@ -139,7 +138,7 @@ class RigidBody : public ComponentT<RigidBody> {
   uint64_t order_ = 0;
   bool teleported_ = false;
   uint64_t moverStep_ = 0;  // the step in which this body last moved
-  Vec3 prevPos_{0.0f};  // object pose at the end of the previous step, for trigger sweeps
+  Vec3 prevPos_{0.0f};      // object pose at the end of the previous step, for trigger sweeps
   Quat prevRot_{1, 0, 0, 0};
 };
 

@@ -92,15 +92,14 @@ Obb TriggerSystem::previousBox(const Collider* c, const Obb& cur) const {
   return Obb{b->prevPos_ + b->prevRot_ * relC, b->prevRot_ * relR, cur.half};
 }
 
-bool TriggerSystem::sweptTouch(const Obb& a0, const Obb& a1, const Obb& b0,
-                               const Obb& b1) const {
+bool TriggerSystem::sweptTouch(const Obb& a0, const Obb& a1, const Obb& b0, const Obb& b1) const {
   if (SameBox(a0, a1) && SameBox(b0, b1)) return false;
   if (!Swept(a0, a1).Intersects(Swept(b0, b1))) return false;
   const float travel = glm::length((a1.center - a0.center) - (b1.center - b0.center)) +
                        glm::length(a1.half) * glm::radians(AngleBetween(a0.rotation, a1.rotation)) +
                        glm::length(b1.half) * glm::radians(AngleBetween(b0.rotation, b1.rotation));
-  const float smallest = std::max(1e-3f, std::min({a1.half.x, a1.half.y, a1.half.z, b1.half.x,
-                                                   b1.half.y, b1.half.z}));
+  const float smallest =
+      std::max(1e-3f, std::min({a1.half.x, a1.half.y, a1.half.z, b1.half.x, b1.half.y, b1.half.z}));
   const int n =
       std::clamp(int(std::ceil(travel / (kSweepFraction * smallest))), 1, kMaxSweepSamples);
   for (int i = 0; i < n; ++i) {
@@ -132,10 +131,16 @@ void TriggerSystem::test(Entry& e, Collider* other, std::vector<Collider*>& now)
 void TriggerSystem::Evaluate(const std::vector<RigidBody*>& movers) {
   events_.clear();
   const uint64_t step = world_.steps();
-  for (Entry& e : list_) {
+  movedTriggers_.clear();
+  for (size_t i = 0; i < list_.size(); ++i) {
+    Entry& e = list_[i];
     e.cur = e.trigger->worldBox();
     const RigidBody* b = e.trigger->attachedRigidbody();
     e.moved = e.fresh || !SameBox(e.prev, e.cur) || (b && b->moverStep_ == step);
+    if (e.moved) {
+      e.area = e.fresh ? e.cur.bounds() : Swept(e.prev, e.cur);
+      movedTriggers_.push_back(i);
+    }
   }
   std::vector<const btCollisionObject*> objects;
   std::vector<Collider*> now;
@@ -144,7 +149,7 @@ void TriggerSystem::Evaluate(const std::vector<RigidBody*>& movers) {
     ++pass_;
     now.clear();
     e.trigger->stamp_ = pass_;  // never with itself
-    const Bounds area = e.fresh ? e.cur.bounds() : Swept(e.prev, e.cur);
+    const Bounds& area = e.area;
 
     if (e.moved) {
       objects.clear();
@@ -172,28 +177,32 @@ void TriggerSystem::Evaluate(const std::vector<RigidBody*>& movers) {
         m->body_->getAabb(lo, hi);
         // Where it was at the start of the step too, for a body that crossed in one step.
         const Vec3 back = m->prevPos_ - m->transform().position();
-        const Bounds swept{glm::min(ToGlm(lo), ToGlm(lo) + back), glm::max(ToGlm(hi), ToGlm(hi) + back)};
+        const Bounds swept{glm::min(ToGlm(lo), ToGlm(lo) + back),
+                           glm::max(ToGlm(hi), ToGlm(hi) + back)};
         if (!area.Intersects(swept)) continue;
         for (Collider* c : m->solids_)
           if (c) test(e, c, now);
       }
     }
-    // Trigger against trigger: each pair once, from the earlier trigger of the two.
-    for (size_t ui = ti + 1; ui < list_.size(); ++ui) {
+    // Trigger against trigger: each pair once, from the earlier trigger of the two; a pair in
+    // which neither moved keeps what it was.
+    auto against = [&](size_t ui) {
       Entry& u = list_[ui];
-      if (!e.moved && !u.moved) continue;
-      const Bounds ua = u.fresh ? u.cur.bounds() : Swept(u.prev, u.cur);
-      Collider* other = u.trigger;
-      if (!area.Intersects(ua)) continue;
-      test(e, other, now);
+      if (area.Intersects(u.area)) test(e, u.trigger, now);
+    };
+    if (e.moved) {
+      for (size_t ui = ti + 1; ui < list_.size(); ++ui) against(ui);
+    } else {
+      for (size_t ui : movedTriggers_)
+        if (ui > ti) against(ui);
     }
     // What was inside and not tested again either stays (nothing that could change it moved)
     // or has left.
     for (Collider* c : e.inside) {
       if (c->stamp_ == pass_) continue;
       const RigidBody* cb = c->attachedRigidbody();
-      const bool otherMoved = c->isTrigger() ? list_[size_t(c->triggerIndex_)].moved
-                                             : (cb && cb->moverStep_ == step);
+      const bool otherMoved =
+          c->isTrigger() ? list_[size_t(c->triggerIndex_)].moved : (cb && cb->moverStep_ == step);
       if (!e.moved && !otherMoved && Usable(c)) {
         now.push_back(c);
       } else {

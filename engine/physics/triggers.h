@@ -42,6 +42,7 @@ class TriggerSystem {
     std::vector<Collider*> inside;
     Obb prev;
     Obb cur;
+    Bounds area;  // what the box covered during the step
     bool fresh = true;
     bool moved = true;
   };
@@ -60,6 +61,7 @@ class TriggerSystem {
   std::vector<Entry> list_;
   std::vector<Event> events_;
   std::vector<Collider*> candidates_;
+  std::vector<size_t> movedTriggers_;
   uint64_t pass_ = 0;
 };
 

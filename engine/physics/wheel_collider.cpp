@@ -128,9 +128,9 @@ void WheelCollider::simulate(btDynamicsWorld& world, float dt) {
       const btVector3 rel = ToBt(hitPoint_) - rb.getCenterOfMassPosition();
       const btVector3 n = ToBt(hitNormal_);
       const float closing = -float(rb.getVelocityInLocalPoint(rel).dot(n));
-      const float most = std::fabs(closing) / std::max(float(rb.computeImpulseDenominator(
-                                                           ToBt(hitPoint_), n)),
-                                                       1e-9f) / dt;
+      const float most = std::fabs(closing) /
+                         std::max(float(rb.computeImpulseDenominator(ToBt(hitPoint_), n)), 1e-9f) /
+                         dt;
       force += std::clamp(damper * closing, -most, most);
     }
     load_ = std::max(force, 0.0f);
@@ -178,11 +178,12 @@ void WheelCollider::simulate(btDynamicsWorld& world, float dt) {
     // No more than would just cancel the slip: a locked wheel (held by its brake) cannot take
     // up any of it, a free one shares it with the body through its inertia.
     const bool held = brakeTorque > 0.0f && spin_ == 0.0f;
-    const float denomLong = rb.computeImpulseDenominator(cp, ToBt(fwd)) +
-                            (held ? 0.0f : radius * radius / inertia);
+    const float denomLong =
+        rb.computeImpulseDenominator(cp, ToBt(fwd)) + (held ? 0.0f : radius * radius / inertia);
     const float jxMax = std::fabs(u) / std::max(denomLong, 1e-9f);
     const float jx = std::clamp(fx * dt, -jxMax, jxMax);
-    const float jyMax = std::fabs(vLat) / std::max(rb.computeImpulseDenominator(cp, ToBt(side)), 1e-9f);
+    const float jyMax =
+        std::fabs(vLat) / std::max(rb.computeImpulseDenominator(cp, ToBt(side)), 1e-9f);
     const float jy = std::clamp(fy * dt, -jyMax, jyMax);
     rb.applyImpulse(ToBt(fwd * jx + side * jy), rel);
     tyreImpulse = jx;

@@ -60,5 +60,14 @@ check "no display suggests --headless" grep -q -- "--headless" <<< "$err"
 "$bin" --headless --frames 3 --level 5 --verbose --data-dir "$d" 2> "$work/verbose.txt"
 check "--level reaches the level scene" grep -q "level scene for level 5" "$work/verbose.txt"
 
+# The proving ground drives itself headless: through the mark, a turn, a stop, a container let go.
+"$bin" --headless --sandbox --frames 600 --verbose --data-dir "$d" 2> "$work/sandbox.txt"
+check "--sandbox runs and exits 0" test $? -eq 0
+check "--sandbox loads the proving ground" grep -q "scene loaded: sandbox" "$work/sandbox.txt"
+check "sandbox vehicle gets going" grep -Eq "speed [1-9][0-9]\.[0-9] km/h" "$work/sandbox.txt"
+check "sandbox mark sees the vehicle in and out" \
+  bash -c "grep -q 'TestVehicle entered the mark' '$work/sandbox.txt' && grep -q 'TestVehicle left the mark' '$work/sandbox.txt'"
+check "sandbox container lands" grep -q "released container landed" "$work/sandbox.txt"
+
 echo "$passes passed, $fails failed"
 test $fails -eq 0

@@ -33,7 +33,7 @@ TEST(CommandLine, BadArgumentsExitWithTwo) {
 TEST(CommandLine, GoodArgumentsAreTaken) {
   CommandLine cl;
   ASSERT_EQ(Parse({"--headless", "--frames", "60", "--seed", "9", "--data-dir", "/tmp/x",
-                   "--lang", "uk_UA.UTF-8", "--level", "32", "--verbose"},
+                   "--lang", "uk_UA.UTF-8", "--level", "32", "--verbose", "--sandbox"},
                   cl),
             -1);
   EXPECT_TRUE(cl.headless);
@@ -43,7 +43,11 @@ TEST(CommandLine, GoodArgumentsAreTaken) {
   EXPECT_EQ(cl.dataDir, "/tmp/x");
   EXPECT_EQ(cl.level, 32);
   EXPECT_TRUE(cl.verbose);
+  EXPECT_TRUE(cl.sandbox);
   EXPECT_FALSE(cl.prefsTool);
+  CommandLine plain;
+  ASSERT_EQ(Parse({"--headless"}, plain), -1);
+  EXPECT_FALSE(plain.sandbox);
 
   CommandLine p;
   ASSERT_EQ(Parse({"prefs", "reset", "--data-dir", "/tmp/y"}, p), -1);
@@ -55,7 +59,8 @@ TEST(CommandLine, GoodArgumentsAreTaken) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(Parse({"--help"}, h), 0);
   const std::string help = testing::internal::GetCapturedStdout();
-  for (const char* opt : {"--headless", "--frames", "--seed", "--data-dir", "--lang", "--level"})
+  for (const char* opt :
+       {"--headless", "--frames", "--seed", "--data-dir", "--lang", "--level", "--sandbox"})
     EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }
 

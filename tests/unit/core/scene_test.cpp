@@ -127,5 +127,22 @@ TEST(Scene, ActiveFlagsDriveEnableAndDisable) {
   EXPECT_EQ(Journal(), (std::vector<std::string>{"b:OnDisable"}));
 }
 
+TEST(Scene, ChangeCountMovesWithEveryTransformChangeAndOnlyThen) {
+  Scene scene("s");
+  SceneObject* a = scene.CreateObject("a");
+  SceneObject* b = scene.CreateObject("b", &a->transform());
+  const uint64_t before = Transform::changeCount();
+  (void)a->transform().position();
+  (void)b->transform().rotation();
+  EXPECT_EQ(Transform::changeCount(), before) << "reading is not a change";
+  b->transform().hasChanged = false;
+  a->transform().setLocalPosition({1, 2, 3});
+  EXPECT_GT(Transform::changeCount(), before);
+  EXPECT_TRUE(b->transform().hasChanged) << "a parent's move reaches its children";
+  const uint64_t mid = Transform::changeCount();
+  b->transform().setRotation(QuatFromEuler(0, 30, 0));
+  EXPECT_GT(Transform::changeCount(), mid);
+}
+
 }  // namespace
 }  // namespace qs

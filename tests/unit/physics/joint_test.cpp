@@ -77,8 +77,7 @@ TEST_F(JointTest, HangingContainerFollowsAKinematicHookExactlyAndDropsStraightWh
   auto expectOnHook = [&](int step) {
     const Vec3 want = hook->transform().transformPoint(offset);
     ASSERT_LT(glm::length(c->transform().position() - want), 1e-3f) << "step " << step;
-    ASSERT_LT(AngleBetween(c->transform().rotation(), hook->transform().rotation() * relRot),
-              0.05f)
+    ASSERT_LT(AngleBetween(c->transform().rotation(), hook->transform().rotation() * relRot), 0.05f)
         << "step " << step;
   };
   // 10 m along X in 2 s, then a quarter turn while rising, each pose set by code per step.
@@ -115,7 +114,8 @@ TEST_F(JointTest, ContainerLockedToATrailerRidesWithItThroughAccelerationTurnAnd
   j->connectedBody = trailer.body;
   Steps(1);
   const Vec3 offset = trailer.root->transform().inverseTransformPoint(c->transform().position());
-  const Quat relRot = glm::inverse(trailer.root->transform().rotation()) * c->transform().rotation();
+  const Quat relRot =
+      glm::inverse(trailer.root->transform().rotation()) * c->transform().rotation();
   const float startYaw = Yaw(trailer.root->transform().rotation());
   float worst = 0.0f;
   auto ride = [&](int steps, float motor, float brake, float steer) {

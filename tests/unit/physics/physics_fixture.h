@@ -115,8 +115,8 @@ struct PhysicsScene {
     v.body = v.root->AddComponent<RigidBody>(p.vehicleMass);
     v.root->AddComponent<BoxCollider>(Vec3(2.4f, 1.0f, 6.0f), Vec3(0, 0.5f, 0));
     v.body->setCenterOfMass({0, 0.0f, 0});
-    const Vec3 mounts[4] = {{-1.1f, -0.4f, 2.2f}, {1.1f, -0.4f, 2.2f}, {-1.1f, -0.4f, -2.2f},
-                            {1.1f, -0.4f, -2.2f}};
+    const Vec3 mounts[4] = {
+        {-1.1f, -0.4f, 2.2f}, {1.1f, -0.4f, 2.2f}, {-1.1f, -0.4f, -2.2f}, {1.1f, -0.4f, -2.2f}};
     for (int i = 0; i < 4; ++i) {
       SceneObject* w = scene.CreateObject("Wheel" + std::to_string(i), &v.root->transform());
       w->transform().setLocalPosition(mounts[i]);

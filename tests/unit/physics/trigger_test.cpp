@@ -50,7 +50,7 @@ TEST_F(TriggerTest, EveryCrossingEntersAndExitsOnceOnBothSides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     markLog->events.clear();
-    markLog->others.clear();  // the last round's mover is gone
+    markLog->others.clear();
     SceneObject* m = Mover({-15, 1, 0.5f}, c.kinematic, "Mover" + std::to_string(round++));
     Steps(1);
     if (!c.kinematic) m->GetComponent<RigidBody>()->setVelocity({c.metresPerStep / 0.02f, 0, 0});
@@ -85,23 +85,39 @@ TEST_F(TriggerTest, StayingInsideReportsNothingMore) {
 }
 
 TEST_F(TriggerTest, ColliderSwitchedOffOrDestroyedInsideSendsNoExit) {
-  enum How { kDeactivateMover, kDisableMoverCollider, kDestroyMover, kDeactivateMark, kDestroyMark };
-  for (How how : {kDeactivateMover, kDisableMoverCollider, kDestroyMover, kDeactivateMark,
-                  kDestroyMark}) {
+  enum How {
+    kDeactivateMover,
+    kDisableMoverCollider,
+    kDestroyMover,
+    kDeactivateMark,
+    kDestroyMark
+  };
+  for (How how :
+       {kDeactivateMover, kDisableMoverCollider, kDestroyMover, kDeactivateMark, kDestroyMark}) {
     SCOPED_TRACE(int(how));
     markLog->events.clear();
-    markLog->others.clear();  // the last round's mover is gone
+    markLog->others.clear();
     SceneObject* m = Mover({0, 1, 0}, true);
     auto* moverLog = m->GetComponent<TriggerLog>();
     Steps(2);
     ASSERT_EQ(markLog->count("enter"), 1);
     ASSERT_EQ(moverLog->count("enter"), 1);
     switch (how) {
-      case kDeactivateMover: m->SetActive(false); break;
-      case kDisableMoverCollider: m->GetComponent<BoxCollider>()->setEnabled(false); break;
-      case kDestroyMover: scene.Destroy(m); break;
-      case kDeactivateMark: mark->SetActive(false); break;
-      case kDestroyMark: scene.Destroy(mark); break;
+      case kDeactivateMover:
+        m->SetActive(false);
+        break;
+      case kDisableMoverCollider:
+        m->GetComponent<BoxCollider>()->setEnabled(false);
+        break;
+      case kDestroyMover:
+        scene.Destroy(m);
+        break;
+      case kDeactivateMark:
+        mark->SetActive(false);
+        break;
+      case kDestroyMark:
+        scene.Destroy(mark);
+        break;
     }
     // Moving away afterwards would have been an exit.
     if (how != kDestroyMover) m->transform().setPosition({20, 1, 0});
@@ -125,8 +141,7 @@ TEST_F(TriggerTest, CollidersComingBackAfterDeactivationEnterAgain) {
   Steps(2);
   m->SetActive(true);
   Steps(2);
-  EXPECT_EQ(markLog->events,
-            (std::vector<std::string>{"enter:Mover:Probe", "enter:Mover:Probe"}));
+  EXPECT_EQ(markLog->events, (std::vector<std::string>{"enter:Mover:Probe", "enter:Mover:Probe"}));
 }
 
 TEST_F(TriggerTest, CompoundBodyIsReportedByTheChildColliderThatEntered) {

@@ -12,18 +12,18 @@ namespace {
 class WheelTest : public PhysicsTest {};
 
 struct Drive {
-  float startSpeed = 0;     // m/s forward, wheels rolling with it
+  float startSpeed = 0;  // m/s forward, wheels rolling with it
   float motor = 0, brake = 0, steer = 0;
   int steps = 150;
-  float slopeDegrees = 0;   // ground tipped so that forward is downhill
+  float slopeDegrees = 0;  // ground tipped so that forward is downhill
 };
 
 struct Seen {
   float speed0 = 0, speedMid = 0, speed = 0;  // at start, half way, end
   float rpm = 0;
-  float surface = 0;       // wheel surface speed of a driven wheel at the end
+  float surface = 0;  // wheel surface speed of a driven wheel at the end
   float headingChange = 0;
-  float travelled = 0;     // along the vehicle's forward axis
+  float travelled = 0;  // along the vehicle's forward axis
   bool grounded = false;
   float worstSurfaceGap = 0;  // largest (body speed - wheel surface speed) seen
 };
@@ -34,40 +34,49 @@ TEST_F(WheelTest, DrivingCases) {
     Drive run;
     std::function<void(const Seen&)> expect;
   } cases[] = {
-      {"motor torque forward", {0, 2000, 0, 0, 150, 0},
+      {"motor torque forward",
+       {0, 2000, 0, 0, 150, 0},
        [](const Seen& s) {
          EXPECT_GT(s.rpm, 0);
          EXPECT_GT(s.speedMid, 0.5f);
          EXPECT_GT(s.speed, s.speedMid + 0.5f);
        }},
-      {"motor torque reverse", {0, -2000, 0, 0, 150, 0},
+      {"motor torque reverse",
+       {0, -2000, 0, 0, 150, 0},
        [](const Seen& s) {
          EXPECT_LT(s.rpm, 0);
          EXPECT_LT(s.speed, -1.0f);
        }},
-      {"braking to rest", {12, 0, 6000, 0, 250, 0},
+      {"braking to rest",
+       {12, 0, 6000, 0, 250, 0},
        [](const Seen& s) {
          EXPECT_LT(s.speedMid, 6.0f);
          EXPECT_NEAR(s.speed, 0.0f, 0.02f);
          EXPECT_EQ(s.rpm, 0.0f);
        }},
-      {"rolling downhill without a brake", {0, 0, 0, 0, 250, 4},
+      {"rolling downhill without a brake",
+       {0, 0, 0, 0, 250, 4},
        [](const Seen& s) { EXPECT_GT(s.travelled, 1.0f); }},
-      {"holding downhill with a small brake", {0, 0, 1000, 0, 250, 4},
+      {"holding downhill with a small brake",
+       {0, 0, 1000, 0, 250, 4},
        [](const Seen& s) {
          EXPECT_LT(std::fabs(s.travelled), 0.01f);
          EXPECT_EQ(s.rpm, 0.0f);
        }},
-      {"steering right with a positive angle", {4, 800, 0, 20, 150, 0},
+      {"steering right with a positive angle",
+       {4, 800, 0, 20, 150, 0},
        [](const Seen& s) {
          EXPECT_GT(s.headingChange, 10.0f);
          EXPECT_LT(s.headingChange, 180.0f);
        }},
-      {"steering left with a negative angle", {4, 800, 0, -20, 150, 0},
+      {"steering left with a negative angle",
+       {4, 800, 0, -20, 150, 0},
        [](const Seen& s) { EXPECT_LT(s.headingChange, -10.0f); }},
-      {"wheel spin when torque exceeds grip", {0, 40000, 0, 0, 50, 0},
+      {"wheel spin when torque exceeds grip",
+       {0, 40000, 0, 0, 50, 0},
        [](const Seen& s) { EXPECT_GT(s.surface, s.speed + 2.0f); }},
-      {"locked wheels under a huge brake", {15, 0, 1e6f, 0, 40, 0},
+      {"locked wheels under a huge brake",
+       {15, 0, 1e6f, 0, 40, 0},
        [](const Seen& s) {
          EXPECT_EQ(s.rpm, 0.0f);
          EXPECT_GT(s.worstSurfaceGap, 5.0f);
@@ -152,6 +161,40 @@ TEST_F(WheelTest, PoseFollowsSuspensionSteerAndSpin) {
   const Vec3 bodyAxle = v.root->transform().rotation() * kRight;
   EXPECT_NEAR(AngleBetween(Vec3(axle.x, 0, axle.z), Vec3(bodyAxle.x, 0, bodyAxle.z)), 30.0f, 1.0f);
   EXPECT_GT(v.wheels[0]->rpm(), 0.0f);
+}
+
+TEST_F(WheelTest, EveryMachineFromTruckToStraddleCarrierDrivesTurnsAndStops) {
+  for (const auto& p : wheel_tuning::kPresets) {
+    SCOPED_TRACE(p.machine);
+    PhysicsScene f;
+    f.Ground();
+    Vehicle v = f.MakeVehicle({0, VehicleRestHeight(p.machine), 0}, p.machine);
+    f.Steps(50);
+    // Torques in proportion to the machine: 1 m/s^2 of drive, half a g of braking.
+    const float drive = p.vehicleMass * 1.0f * p.radius / 4.0f;
+    const float brake = p.vehicleMass * 9.81f * 0.5f * p.radius / 4.0f;
+    v.drive(drive, 0, 0);
+    f.Steps(250);
+    const float cruise = v.speed();
+    const float yaw0 = Yaw(v.root->transform().rotation());
+    v.drive(drive * 0.3f, 0, 15);
+    f.Steps(150);
+    const float turned = DeltaAngle(yaw0, Yaw(v.root->transform().rotation()));
+    v.drive(0, brake, 0);
+    int stopped = -1;
+    for (int i = 0; i < 500 && stopped < 0; ++i) {
+      f.Steps(1);
+      if (std::fabs(v.speed()) < 0.05f) stopped = i;
+    }
+    EXPECT_NEAR(cruise, 5.0f, 1.0f);  // 1 m/s^2 for 5 s, less rolling losses
+    EXPECT_GT(turned, 15.0f);
+    ASSERT_GE(stopped, 0) << "never stopped";
+    EXPECT_LT(float(stopped) * 0.02f, 3.0f);
+    // Upright throughout: no wheel left the ground at the end, and no roll or pitch.
+    for (WheelCollider* w : v.wheels) EXPECT_TRUE(w->isGrounded());
+    const Vec3 up = v.root->transform().up();
+    EXPECT_GT(up.y, 0.99f);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Instantiate, bodies and colliders coming and going.
 #include <gtest/gtest.h>
 
+#include "engine/core/scene_manager.h"
 #include "physics_fixture.h"
 
 namespace qs::test {
@@ -73,8 +74,8 @@ TEST_F(WorldTest, RaycastHitsTheNearestColliderOnTheAskedLayers) {
     EXPECT_NEAR(hit.point.y, k.y, 1e-3f);
     EXPECT_NEAR(hit.distance, 20.0f - k.y, 1e-3f);
     EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
-    EXPECT_EQ(hit.rigidbody, std::string(k.hit) == "Ground" ? nullptr
-                                                            : c->GetComponent<RigidBody>());
+    EXPECT_EQ(hit.rigidbody,
+              std::string(k.hit) == "Ground" ? nullptr : c->GetComponent<RigidBody>());
   }
   RaycastHit hit;
   EXPECT_FALSE(world.Raycast({0, 20, 0}, {0, -1, 0}, 10.0f, hit)) << "beyond its reach";
@@ -150,7 +151,8 @@ TEST_F(WorldTest, CollidersJoinAndLeaveTheirBodyAndStaticOnesFollowTheirTransfor
 TEST_F(WorldTest, SleepingStacksStayAsleepUntilTouched) {
   Ground();
   std::vector<SceneObject*> stack;
-  for (int t = 0; t < 4; ++t) stack.push_back(Container({0, 1.295f + 2.62f * float(t), 0}, "S", true));
+  for (int t = 0; t < 4; ++t)
+    stack.push_back(Container({0, 1.295f + 2.62f * float(t), 0}, "S", true));
   Steps(100);
   for (SceneObject* s : stack) EXPECT_TRUE(s->GetComponent<RigidBody>()->IsSleeping());
   // A container dropped onto the top wakes the stack, which settles and sleeps again.
@@ -162,6 +164,43 @@ TEST_F(WorldTest, SleepingStacksStayAsleepUntilTouched) {
   EXPECT_TRUE(dropped->GetComponent<RigidBody>()->IsSleeping());
   EXPECT_NEAR(dropped->transform().position().y - stack.back()->transform().position().y, 2.59f,
               0.01f);
+}
+
+TEST_F(WorldTest, KinematicAndBackWithoutAJump) {
+  Ground();
+  SceneObject* o = scene.CreateObject("Machine");
+  o->transform().setPosition({0, 10, 0});
+  auto* rb = o->AddComponent<RigidBody>(500.0f);
+  o->AddComponent<BoxCollider>(Vec3(1.0f));
+  Steps(30);
+  const float fallen = o->transform().position().y;
+  ASSERT_LT(fallen, 9.0f);
+  rb->setIsKinematic(true);
+  Steps(20);
+  EXPECT_NEAR(o->transform().position().y, fallen, 1e-4f) << "a kinematic body does not fall";
+  o->transform().setPosition({3, 8, 0});
+  Steps(1);
+  EXPECT_NEAR(rb->worldCenterOfMass().x, 3.0f, 1e-4f) << "and follows its transform";
+  rb->setIsKinematic(false);
+  Steps(1);
+  EXPECT_NEAR(o->transform().position().x, 3.0f, 1e-4f);
+  EXPECT_NEAR(o->transform().position().y, 8.0f, 0.05f);
+  Steps(150);
+  EXPECT_NEAR(o->transform().position().y, 0.5f, 0.02f) << "dynamic again, it falls to rest";
+}
+
+TEST(PhysicsQueries, RaycastGoesToTheActiveScene) {
+  SceneManager::ClearForTests();
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10, hit)) << "no scene, no hit";
+  SceneManager::Register(
+      "ray", [](Scene& s) { s.CreateObject("Floor")->AddComponent<BoxCollider>(Vec3(10, 1, 10)); });
+  SceneManager::LoadSceneNow("ray");
+  SceneManager::active()->StartPending();
+  ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -2, 0}, 10, hit));
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+  EXPECT_EQ(hit.collider->gameObject().name, "Floor");
+  SceneManager::ClearForTests();
 }
 
 }  // namespace

@@ -1,0 +1,2 @@
+add_executable(physics_bench physics_bench.cpp)
+target_link_libraries(physics_bench PRIVATE quayside_engine)

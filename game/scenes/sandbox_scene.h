@@ -1,0 +1,33 @@
+// The physics proving ground: flat ground, stacks of containers, a vehicle on four wheel
+// colliders, a trigger mark and a container hanging from a kinematic hook.
+//
+// The vehicle and the hook are driven by SandboxControls read once per fixed step from a
+// replaceable source. Without one the scene drives itself by a built-in script (forward, a right
+// turn, braking; the hook lowers and lets its container go), which is what headless runs use;
+// the keyboard hooks in by SetSandboxControlSource. Everything noteworthy goes to the log.
+#pragma once
+
+#include <functional>
+
+namespace qs {
+
+inline constexpr const char* kSandboxSceneName = "sandbox";
+
+struct SandboxControls {
+  float throttle = 0.0f;  // 0..1
+  float brake = 0.0f;     // 0..1
+  float steer = 0.0f;     // -1 (left) .. 1 (right)
+  bool hookUp = false;
+  bool hookDown = false;
+  bool release = false;  // lets the hanging container go (acts on a press)
+};
+
+using SandboxControlSource = std::function<SandboxControls()>;
+
+void RegisterSandboxScene();
+// Replaces the scripted drive; an empty function brings the script back.
+void SetSandboxControlSource(SandboxControlSource source);
+// The built-in script: the controls at `seconds` since the scene started.
+SandboxControls ScriptedSandboxDrive(double seconds);
+
+}  // namespace qs
