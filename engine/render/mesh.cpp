@@ -122,10 +122,11 @@ Mat4 XToY() { return glm::mat4_cast(AngleAxis(90.0f, kForward)); }
 
 }  // namespace
 
-std::shared_ptr<Mesh> Box(const Vec3& size, const BoxUv& uv) {
+std::shared_ptr<Mesh> Box(const Vec3& size, const BoxUv& uv, unsigned faces) {
   auto m = std::make_shared<Mesh>("box");
   const Vec3 h = size * 0.5f;
   auto face = [&](int f, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+    if (!(faces & (1u << f))) return;
     // Raw counter-clockwise corners appear clockwise in the left-handed world, so u runs from
     // the second corner to the first: text in a texture reads the right way round.
     const Vec4 r = uv.face[f];
@@ -224,12 +225,21 @@ std::shared_ptr<Mesh> Arrow(float length, float width, float thickness) {
   return m;
 }
 
-std::shared_ptr<Mesh> Plane(float sizeX, float sizeZ, float tile) {
+std::shared_ptr<Mesh> Plane(float sizeX, float sizeZ, float tile, float cell) {
   auto m = std::make_shared<Mesh>("plane");
-  const float hx = sizeX * 0.5f, hz = sizeZ * 0.5f;
-  const float ux = sizeX / tile, uz = sizeZ / tile;
-  Quad(*m, {-hx, 0, -hz}, {-hx, 0, hz}, {hx, 0, hz}, {hx, 0, -hz}, {0, 0}, {0, uz}, {ux, uz},
-       {ux, 0});
+  const int nx = std::max(1, int(std::ceil(sizeX / cell))), nz = std::max(1, int(std::ceil(sizeZ / cell)));
+  for (int j = 0; j <= nz; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      const float x = sizeX * (float(i) / float(nx) - 0.5f), z = sizeZ * (float(j) / float(nz) - 0.5f);
+      // u against x keeps the picture the right way round seen from above (see Box).
+      m->vertices.push_back({{x, 0, z}, {0, 1, 0}, {-x / tile, z / tile}});
+    }
+  for (int j = 0; j < nz; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const uint32_t a = uint32_t(j * (nx + 1) + i), b = a + uint32_t(nx + 1);
+      // Corners a, b (toward +Z), b+1, a+1: counter-clockwise about +Y in raw coordinates.
+      for (uint32_t k : {a, b, b + 1, a, b + 1, a + 1}) m->indices.push_back(k);
+    }
   m->Touch();
   return m;
 }

@@ -73,8 +73,11 @@ struct BoxUv {
 };
 
 namespace meshes {
+// Faces of a box, in BoxUv's order; leave out faces nobody can see (a stacked box's bottom).
+enum BoxFaces : unsigned { kBoxAllFaces = 0x3f, kBoxNoBottom = 0x3f & ~(1u << 3) };
 // Centred box of the given size.
-std::shared_ptr<Mesh> Box(const Vec3& size, const BoxUv& uv = BoxUv::Whole());
+std::shared_ptr<Mesh> Box(const Vec3& size, const BoxUv& uv = BoxUv::Whole(),
+                          unsigned faces = kBoxAllFaces);
 // Along Y, centred, with caps.
 std::shared_ptr<Mesh> Cylinder(float radius, float height, int segments = 24);
 // Axle along X, centred: tyre tread and sidewalls in the tyre colour, a recessed rim with a hub
@@ -86,8 +89,9 @@ std::shared_ptr<Mesh> Wheel(float radius, float width, float rimRadius, int segm
 std::shared_ptr<Mesh> Rope(float length, float radius, int segments = 8);
 // Points along +Z from the origin: a shaft and a head, thickness along Y.
 std::shared_ptr<Mesh> Arrow(float length, float width, float thickness);
-// Flat rectangle in the XZ plane facing up, uv repeating once per `tile` metres.
-std::shared_ptr<Mesh> Plane(float sizeX, float sizeZ, float tile);
+// Flat rectangle in the XZ plane facing up, uv repeating once per `tile` metres, cut into
+// cells of at most `cell` metres (lighting and fog are worked out at the corners).
+std::shared_ptr<Mesh> Plane(float sizeX, float sizeZ, float tile, float cell = 25.0f);
 }  // namespace meshes
 
 }  // namespace qs

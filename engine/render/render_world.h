@@ -22,8 +22,11 @@ struct RenderSettings {
   Vec3 skyZenith{0.23f, 0.44f, 0.76f};
   Vec3 skyHorizon{0.70f, 0.80f, 0.90f};
   float fogDensity = 0.0022f;  // per metre, squared-exponential
-  float shadowDistance = 160.0f;  // metres from the camera that the shadow map covers
-  int shadowMapSize = 2048;
+  float shadowDistance = 120.0f;  // metres of the view that the shadow map covers
+  // Height of the ground: a camera looking down at it from high up gets its shadows around the
+  // point it looks at rather than in the empty air in front of it.
+  float groundHeight = 0.0f;
+  int shadowMapSize = 1024;
   bool shadows = true;
 };
 

@@ -24,9 +24,8 @@ namespace {
 constexpr float kShadowBackDistance = 120.0f;
 constexpr float kShadowSlopeBias = 2.0f, kShadowConstantBias = 4.0f;
 constexpr float kShadowNormalBiasTexels = 1.5f;
-constexpr float kShadowTapTexels = 0.75f;
 // Haze below the horizon, as a share of the horizon colour.
-constexpr float kGroundHaze = 0.8f;
+constexpr float kGroundHaze = 1.0f;
 
 struct Plane {
   Vec3 n;
@@ -140,11 +139,18 @@ void GlRenderer::Render(Scene& scene, RenderTarget* target, int width, int heigh
 
 void GlRenderer::BuildBatches(std::vector<Item>& items, std::vector<Batch>& out,
                               bool byMeshOnly) {
+  // Small meshes first and near instances first: big floors drawn last and far boxes behind
+  // near ones fail the early depth test instead of being shaded and then hidden.
   std::sort(items.begin(), items.end(), [byMeshOnly](const Item& a, const Item& b) {
-    if (a.mesh != b.mesh) return a.mesh < b.mesh;
-    if (byMeshOnly) return false;
-    if (a.material != b.material) return a.material < b.material;
-    return a.receiveShadows < b.receiveShadows;
+    if (a.mesh != b.mesh) {
+      const float ra = a.mesh->boundingRadius(), rb = b.mesh->boundingRadius();
+      return ra != rb ? ra < rb : a.mesh < b.mesh;
+    }
+    if (!byMeshOnly) {
+      if (a.material != b.material) return a.material < b.material;
+      if (a.receiveShadows != b.receiveShadows) return a.receiveShadows < b.receiveShadows;
+    }
+    return a.depth < b.depth;
   });
   out.clear();
   instanceData_.clear();
@@ -181,6 +187,7 @@ void GlRenderer::DrawBatches(const std::vector<Batch>& batches, size_t from, siz
                                                            : Vec3(0.0f);
       const Vec2 scale = m.GetTextureScale("_MainTex"), offset = m.GetTextureOffset("_MainTex");
       glUniform4fv(program.Uniform("uColor"), 1, glm::value_ptr(color));
+      glUniform1f(program.Uniform("uAlpha"), color.w);
       glUniform3fv(program.Uniform("uEmission"), 1, glm::value_ptr(emission));
       glUniform4f(program.Uniform("uUvTransform"), scale.x, scale.y, offset.x, offset.y);
       glUniform2f(program.Uniform("uSpecular"), m.specular, m.shininess);
@@ -224,8 +231,17 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
   // The sphere around the part of the view that shadows cover.
   const Transform& t = cam.transform();
   const Vec3 p = t.position(), f = t.forward(), u = t.up(), r = t.right();
-  const float dNear = cam.nearClipPlane;
-  const float dFar = std::max(dNear + 0.1f, std::min(cam.farClipPlane, s.shadowDistance));
+  float dNear = cam.nearClipPlane;
+  float dFar = std::min(cam.farClipPlane, s.shadowDistance);
+  const float height = p.y - s.groundHeight;
+  if (f.y < -0.05f && height > 0.0f) {
+    const float toGround = height / -f.y;
+    if (toGround > s.shadowDistance * 0.5f) {
+      dNear = std::max(dNear, toGround - s.shadowDistance * 0.5f);
+      dFar = std::min(cam.farClipPlane, toGround + s.shadowDistance * 0.5f);
+    }
+  }
+  dFar = std::max(dNear + 0.1f, dFar);
   Vec3 corners[8];
   int k = 0;
   for (float d : {dNear, dFar}) {
@@ -268,7 +284,7 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
     const float margin = rad / radius;
     if (std::fabs(lc.x) > 1 + margin || std::fabs(lc.y) > 1 + margin || lc.z > 1 + margin)
       continue;
-    items_.push_back({mr->mesh.get(), nullptr, false, uint32_t(matrices_.size())});
+    items_.push_back({mr->mesh.get(), nullptr, false, uint32_t(matrices_.size()), lc.z});
     matrices_.push_back(m);
   }
   stats_.shadowCasters += int(items_.size());
@@ -361,9 +377,11 @@ void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int heig
     WorldSphere(*mr->mesh, m, c, rad);
     if (!SphereVisible(planes, c, rad)) continue;
     const float limit = cam.layerCullDistances[size_t(layer)];
-    if (limit > 0.0f && glm::length(c - eye) > limit) continue;
+    const float dist = glm::length(c - eye);
+    if (limit > 0.0f && dist > limit) continue;
     const Material* mat = mr->sharedMaterial.get();
-    Item it{mr->mesh.get(), mat, mr->receiveShadows, uint32_t(matrices_.size())};
+    Item it{mr->mesh.get(), mat, mr->receiveShadows, uint32_t(matrices_.size()),
+            dist};
     matrices_.push_back(m);
     (mat && mat->transparent ? transparent : items_).push_back(it);
   }
@@ -397,8 +415,6 @@ void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int heig
   glUniform3fv(lit_.Uniform("uFogColor"), 1, glm::value_ptr(s.skyHorizon));
   glUniform3fv(lit_.Uniform("uSunFogColor"), 1, glm::value_ptr(sunFog));
   glUniform1f(lit_.Uniform("uFogDensity"), s.fogDensity);
-  glUniform1f(lit_.Uniform("uShadowTexel"),
-              shadowSize_ > 0 ? kShadowTapTexels / float(shadowSize_) : 0.0f);
   glUniform1i(lit_.Uniform("uTexture"), 0);
   glUniform1i(lit_.Uniform("uShadowMap"), 1);
   glActiveTexture(GL_TEXTURE1);

@@ -63,6 +63,7 @@ class GlRenderer : public EngineModule {
     const Material* material;
     bool receiveShadows;
     uint32_t matrix;  // index into matrices_
+    float depth;      // distance from the eye (or the light), for front-to-back order
   };
   struct Batch {
     const Mesh* mesh;

@@ -1,10 +1,15 @@
-// Lighting model: one sun with a shadow map (four hardware-filtered taps), a sky/ground
+// Lighting model: one sun with a shadow map (one hardware-filtered tap), a sky/ground
 // hemisphere ambient, a small Blinn highlight, and squared-exponential fog toward the sky's
 // horizon colour, brightened toward the sun so distant boxes melt into the sky behind them.
+// Vertex colours and the material colour tint the albedo; the highlight stays the sun's colour.
 #include "engine/render/shaders.h"
 
 namespace qs::shaders {
 
+// Lighting is worked out per vertex and only the texture and the shadow are looked up per
+// pixel: software rasterisers pay for every instruction of the fragment shader, and the
+// yard's flat faces light the same at their corners as inside. Large floors are tessellated
+// so the fog and the highlight still vary across them.
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -18,11 +23,23 @@ uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec4 uUvTransform;
 uniform float uNormalBias;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
+uniform vec4 uColor;
+uniform vec2 uSpecular;
+uniform float uUnlit;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPos;
+uniform float uFogDensity;
+out vec4 vAmbientFog;  // light that shadows leave alone, and the fog amount
+out vec4 vSunSpec;     // sunlight on the surface, and the highlight's strength
+out vec3 vUvSunward;   // texture position, and how much the view looks toward the sun
 out vec3 vShadow;
+
+// Schlick's stand-in for pow(x, n).
+float PowApprox(float x, float n) { return x / (n - n * x + x); }
+
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
@@ -30,10 +47,26 @@ void main() {
   // Rotation times scale: dividing by the squared scale is the inverse transpose.
   vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
   vec3 n = normalize(m * (aNormal / s2));
-  vWorld = world.xyz;
-  vNormal = n;
-  vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-  vColor = aColor;
+  vec3 albedo = uColor.rgb * aColor.rgb;
+  vec3 toEye = uCameraPos - world.xyz;
+  float d = length(toEye);
+  vec3 v = toEye / max(d, 1e-4);
+  if (uUnlit > 0.5) {
+    vAmbientFog.rgb = albedo;
+    vSunSpec = vec4(0.0);
+  } else {
+    float ndl = max(dot(n, uSunDir), 0.0);
+    vAmbientFog.rgb = albedo * mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vSunSpec.rgb = albedo * uSunColor * ndl;
+    vSunSpec.w = ndl > 0.0 ? PowApprox(max(dot(n, normalize(v + uSunDir)), 0.0), uSpecular.y) *
+                                 uSpecular.x : 0.0;
+  }
+  float fd = d * uFogDensity;
+  vAmbientFog.w = 1.0 - exp(-fd * fd);
+  float sunward = max(dot(-v, uSunDir), 0.0);
+  sunward *= sunward;
+  sunward *= sunward;
+  vUvSunward = vec3(aUv * uUvTransform.xy + uUvTransform.zw, sunward * sunward);
   vShadow = (uLightViewProj * vec4(world.xyz + n * uNormalBias, 1.0)).xyz * 0.5 + 0.5;
   gl_Position = uViewProj * world;
 }
@@ -42,24 +75,15 @@ void main() {
 const char* const kLitFragment = R"(
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
-uniform vec4 uColor;
+uniform float uAlpha;
 uniform vec3 uEmission;
-uniform vec2 uSpecular;
-uniform float uUnlit;
 uniform float uReceiveShadows;
-uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec3 uSunFogColor;
-uniform float uFogDensity;
-uniform float uShadowTexel;
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
+in vec4 vAmbientFog;
+in vec4 vSunSpec;
+in vec3 vUvSunward;
 in vec3 vShadow;
 out vec4 fragColor;
 
@@ -67,34 +91,17 @@ float Shadow() {
   if (uReceiveShadows < 0.5 || any(lessThan(vShadow, vec3(0.0))) ||
       any(greaterThan(vShadow, vec3(1.0))))
     return 1.0;
-  float t = uShadowTexel;
-  float s = texture(uShadowMap, vShadow + vec3(-t, -t, 0.0));
-  s += texture(uShadowMap, vShadow + vec3(t, -t, 0.0));
-  s += texture(uShadowMap, vShadow + vec3(-t, t, 0.0));
-  s += texture(uShadowMap, vShadow + vec3(t, t, 0.0));
-  return s * 0.25;
+  // One tap: the sampler's linear filter already blends the four nearest comparisons.
+  return texture(uShadowMap, vShadow);
 }
 
 void main() {
-  vec4 albedo = texture(uTexture, vUv) * vColor * uColor;
-  vec3 c = albedo.rgb;
-  if (uUnlit < 0.5) {
-    vec3 n = normalize(vNormal);
-    float ndl = max(dot(n, uSunDir), 0.0);
-    float lit = ndl > 0.0 ? Shadow() : 0.0;
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 v = normalize(uCameraPos - vWorld);
-    float spec = pow(max(dot(n, normalize(v + uSunDir)), 0.0), uSpecular.y) * uSpecular.x;
-    c = albedo.rgb * (ambient + uSunColor * (ndl * lit)) + uSunColor * (spec * lit);
-  }
-  c += uEmission;
-  vec3 toFrag = vWorld - uCameraPos;
-  float d = length(toFrag);
-  float fd = d * uFogDensity;
-  float fog = 1.0 - exp(-fd * fd);
-  float sunward = pow(max(dot(toFrag / max(d, 1e-4), uSunDir), 0.0), 8.0);
-  c = mix(c, mix(uFogColor, uSunFogColor, sunward), fog);
-  fragColor = vec4(c, albedo.a);
+  vec4 t = texture(uTexture, vUvSunward.xy);
+  float lit = vSunSpec.r + vSunSpec.g + vSunSpec.b > 0.0 ? Shadow() : 0.0;
+  vec3 c = t.rgb * (vAmbientFog.rgb + vSunSpec.rgb * lit) + uSunColor * (vSunSpec.w * lit) +
+           uEmission;
+  c = mix(c, mix(uFogColor, uSunFogColor, vUvSunward.z), vAmbientFog.w);
+  fragColor = vec4(c, t.a * uAlpha);
 }
 )";
 
@@ -116,33 +123,38 @@ void main() {}
 
 // A triangle over the whole view at the far plane; drawn after the opaque pass with a
 // less-or-equal depth test, so only uncovered pixels pay for the sky.
+// The ray direction is computed at the corners and interpolated: unnormalised, it is linear
+// across the screen for both projections.
 const char* const kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
+  vec4 n = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 f = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = f.xyz / f.w - n.xyz / n.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(
-uniform mat4 uInvViewProj;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGroundHaze;
-in vec2 vNdc;
+in vec3 vDir;
 out vec4 fragColor;
 void main() {
-  vec4 n = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 f = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(f.xyz / f.w - n.xyz / n.w);
+  vec3 dir = normalize(vDir);
   float up = dir.y;
-  vec3 c = up >= 0.0 ? mix(uHorizon, uZenith, pow(up, 0.5))
+  vec3 c = up >= 0.0 ? mix(uHorizon, uZenith, sqrt(up))
                      : mix(uHorizon, uGroundHaze, clamp(-up * 6.0, 0.0, 1.0));
   float s = max(dot(dir, uSunDir), 0.0);
-  c += uSunColor * (pow(s, 800.0) * 3.0 + pow(s, 10.0) * 0.18);
+  float glow = s * s;
+  glow *= glow;
+  glow *= glow * s * s;
+  c += uSunColor * (smoothstep(0.9990, 0.9996, s) * 3.0 + glow * 0.18);
   fragColor = vec4(c, 1.0);
 }
 )";

@@ -86,6 +86,7 @@ void BuildStraddleCarrier(Scene& scene, SceneObject* root) {
 
 RenderYard BuildRenderYard(Scene& scene, const RenderYardOptions& options) {
   RenderYard yard;
+  scene.system<RenderWorld>().settings.groundHeight = YardMeasures::kGroundY;
   Lcg rng{options.seed * 2654435761ull + 1};
   const float g = YardMeasures::kGroundY;
 
@@ -100,7 +101,10 @@ RenderYard BuildRenderYard(Scene& scene, const RenderYardOptions& options) {
   // Floors: the paved yard, lanes between the blocks, the quay edge and the harbour water.
   auto floor = Lit("yard floor", Vec4(1.0f), concrete, 0.05f);
   floor->SetTextureScale("_MainTex", Vec2(1.0f));
-  Part(scene, "ground", nullptr, {0, g, 0}, meshes::Plane(yardX + 400, yardZ + 200, 16.0f), floor)
+  const float quayX = yardX * 0.5f + 200.0f;
+  const float groundW = quayX + 1000.0f;  // from far inland to the quay edge
+  Part(scene, "ground", nullptr, {quayX - groundW * 0.5f, g, 0},
+       meshes::Plane(groundW, yardZ + 2000, 16.0f, 40.0f), floor)
       ->GetComponent<MeshRenderer>()->castShadows = false;
   auto lane = Lit("lane", Vec4(1.0f), asphalt, 0.08f);
   for (int i = 0; i <= kBlocksAcross; ++i) {
@@ -112,8 +116,7 @@ RenderYard BuildRenderYard(Scene& scene, const RenderYardOptions& options) {
   auto sea = Lit("water", Vec4(1.0f), water, 0.9f);
   sea->shininess = 80.0f;
   sea->SetTextureScale("_MainTex", Vec2(1.0f));
-  const float quayX = yardX * 0.5f + 200.0f;
-  Part(scene, "water", nullptr, {quayX + 600.0f, g - 2.5f, 0}, meshes::Plane(1200, 3000, 24.0f),
+  Part(scene, "water", nullptr, {quayX + 600.0f, g - 2.5f, 0}, meshes::Plane(1200, 3000, 24.0f, 60.0f),
        sea)
       ->GetComponent<MeshRenderer>()->castShadows = false;
   Part(scene, "quay edge", nullptr, {quayX, g - 1.25f, 0}, meshes::Box({1.0f, 2.5f, 3000}),
@@ -126,7 +129,8 @@ RenderYard BuildRenderYard(Scene& scene, const RenderYardOptions& options) {
   uv.face[2] = uv.face[3] = A::kRoof;
   uv.face[4] = A::kFront;
   uv.face[5] = A::kDoors;
-  auto box = meshes::Box(YardMeasures::kContainer40, uv);
+  // Boxes stand on the ground or on each other: their bottoms are never seen.
+  auto box = meshes::Box(YardMeasures::kContainer40, uv, meshes::kBoxNoBottom);
   std::vector<std::shared_ptr<Material>> liveries;
   uint32_t texSeed = 11;
   for (const Livery& l : textures::Liveries())
