@@ -84,6 +84,14 @@ int main(int argc, char** argv) {
     Result r = Time(renderer, scene, png(n == 2000 ? "frame_2000.png" : "frame_3400.png"));
     (n == 2000 ? r2000 : r3400) = r;
     (n == 2000 ? in2000 : in3400) = yard.containers;
+    if (!pngDir.empty() && n == 3400) {
+      // Not timed: a view from beside the straddle carrier, to look at the boxes up close.
+      const qs::Vec3 v = yard.vehicle->transform().position();
+      yard.camera->transform().setPosition(v + qs::Vec3(-5, 6, -32));
+      yard.camera->transform().lookAt(v + qs::Vec3(2, 5, 10));
+      renderer.CaptureNextFrame(png("yard_close.png"));
+      renderer.OnRender(scene);
+    }
   }
   std::printf("%-12s %10s %10s %10s %10s\n", "case", "ms/frame", "drawn", "draws", "casters");
   auto row = [](const char* name, const Result& r) {

@@ -231,8 +231,9 @@ std::shared_ptr<Mesh> Plane(float sizeX, float sizeZ, float tile, float cell) {
   for (int j = 0; j <= nz; ++j)
     for (int i = 0; i <= nx; ++i) {
       const float x = sizeX * (float(i) / float(nx) - 0.5f), z = sizeZ * (float(j) / float(nz) - 0.5f);
-      // u against x keeps the picture the right way round seen from above (see Box).
-      m->vertices.push_back({{x, 0, z}, {0, 1, 0}, {-x / tile, z / tile}});
+      // u against x keeps the picture the right way round seen from above (see Box); a plane
+      // one tile wide shows the tile's width exactly once.
+      m->vertices.push_back({{x, 0, z}, {0, 1, 0}, {(sizeX * 0.5f - x) / tile, (z + sizeZ * 0.5f) / tile}});
     }
   for (int j = 0; j < nz; ++j)
     for (int i = 0; i < nx; ++i) {

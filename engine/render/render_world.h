@@ -14,7 +14,7 @@ class Camera;
 
 // Light, sky and fog of a scene. The defaults are a clear late-morning sky over the harbour.
 struct RenderSettings {
-  Vec3 sunDirection = glm::normalize(Vec3(0.45f, -0.75f, 0.5f));  // the way the light travels
+  Vec3 sunDirection = glm::normalize(Vec3(0.5f, -0.6f, -0.6f));  // the way the light travels
   Vec3 sunColor{1.0f, 0.95f, 0.86f};
   float sunIntensity = 1.05f;
   Vec3 ambientSky{0.42f, 0.50f, 0.62f};     // light from above

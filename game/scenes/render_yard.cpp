@@ -49,7 +49,8 @@ SceneObject* Part(Scene& scene, const char* name, Transform* parent, const Vec3&
   return o;
 }
 
-void BuildStraddleCarrier(Scene& scene, SceneObject* root) {
+void BuildStraddleCarrier(Scene& scene, SceneObject* root, std::shared_ptr<Mesh> box,
+                          std::shared_ptr<Material> livery) {
   Transform* t = &root->transform();
   auto frame = Lit("carrier frame", {0.93f, 0.70f, 0.12f, 1}, nullptr, 0.35f);
   auto dark = Lit("carrier dark", {0.18f, 0.19f, 0.2f, 1});
@@ -80,6 +81,8 @@ void BuildStraddleCarrier(Scene& scene, SceneObject* root) {
       Part(scene, "rope", t, {sx * 1.0f, height + 0.3f, sz * 5.0f}, rope, steel)
           ->GetComponent<MeshRenderer>()->castShadows = false;
   Part(scene, "spreader", t, {0, spreaderY, 0}, meshes::Box({2.44f, 0.35f, 12.19f}), frame);
+  Part(scene, "load", t, {0, spreaderY - 0.175f - YardMeasures::kContainer40.y * 0.5f, 0},
+       std::move(box), std::move(livery));
 }
 
 }  // namespace
@@ -186,7 +189,7 @@ RenderYard BuildRenderYard(Scene& scene, const RenderYardOptions& options) {
   yard.vehicle->tag = "StraddleCarrier";
   yard.vehicle->transform().setPosition(
       origin + Vec3(kPitchX + kLaneWidth * 0.5f, 0, kLaneWidth + kBlockLength * 0.4f));
-  BuildStraddleCarrier(scene, yard.vehicle);
+  BuildStraddleCarrier(scene, yard.vehicle, box, liveries[1]);
   auto arrowMat = Lit("arrow", {1.0f, 0.85f, 0.1f, 1});
   arrowMat->unlit = true;
   Part(scene, "arrow", nullptr,

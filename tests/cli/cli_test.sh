@@ -60,5 +60,12 @@ check "no display suggests --headless" grep -q -- "--headless" <<< "$err"
 "$bin" --headless --frames 3 --level 5 --verbose --data-dir "$d" 2> "$work/verbose.txt"
 check "--level reaches the level scene" grep -q "level scene for level 5" "$work/verbose.txt"
 
+SDL_VIDEODRIVER=offscreen "$bin" --frames 3 --window 320x200 --screenshot "$work/shot.png" --data-dir "$d"
+check "screenshot run exits 0" test $? -eq 0
+check "screenshot is a PNG" test "$(head -c 8 "$work/shot.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a
+check "screenshot has the window's size" test "$(od -An -tu1 -j16 -N8 "$work/shot.png" | tr -s ' ')" = " 0 0 1 64 0 0 0 200"
+SDL_VIDEODRIVER=offscreen "$bin" --frames 1 --screenshot /proc/none/shot.png --data-dir "$d" 2>/dev/null
+check "unwritable screenshot exits 1" test $? -eq 1
+
 echo "$passes passed, $fails failed"
 test $fails -eq 0
