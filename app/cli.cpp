@@ -7,6 +7,17 @@
 
 namespace qs {
 
+bool ParseWindowSize(const std::string& text, int* width, int* height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+  auto number = [](const std::string& s, int* out) {
+    if (s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    *out = std::stoi(s);
+    return *out >= 64 && *out <= 16384;
+  };
+  return number(text.substr(0, x), width) && number(text.substr(x + 1), height);
+}
+
 int ParseCommandLine(int argc, char** argv, CommandLine& out) {
   CLI::App app{"Quayside: drive and operate the machines of a container terminal.", "quayside"};
   app.set_version_flag("--version", "Quayside v1.09");
@@ -32,6 +43,20 @@ int ParseCommandLine(int argc, char** argv, CommandLine& out) {
       ->type_name("N");
 
   app.add_flag("--sandbox", out.sandbox, "Load the physics proving ground instead of the menu");
+  std::string windowSize;
+  auto* window = app.add_option("--window", windowSize, "Window size in pixels, e.g. 1280x720")
+                     ->type_name("WxH")
+                     ->check(CLI::Validator(
+                         [](std::string& v) {
+                           int w = 0, h = 0;
+                           return ParseWindowSize(v, &w, &h) ? std::string()
+                                                             : "not a window size: " + v;
+                         },
+                         "WxH"));
+  app.add_flag("--fullscreen", out.fullscreen, "Start fullscreen (F11 toggles)")->excludes(window);
+  app.add_option("--screenshot", out.screenshot,
+                 "Write the last frame as a PNG (after --frames N, default 1)")
+      ->type_name("FILE");
 
   auto* prefs = app.add_subcommand("prefs", "Print every stored key and its value");
   prefs->fallthrough();
@@ -53,6 +78,14 @@ int ParseCommandLine(int argc, char** argv, CommandLine& out) {
     std::fprintf(stderr, "quayside: %s (see --help)\n", msg.c_str());
     return 2;
   }
+  if (!windowSize.empty()) ParseWindowSize(windowSize, &out.windowWidth, &out.windowHeight);
+  if (!out.screenshot.empty() && out.headless) {
+    std::fprintf(stderr,
+                 "quayside: --screenshot needs a window; without a display use "
+                 "SDL_VIDEODRIVER=offscreen instead of --headless (see --help)\n");
+    return 2;
+  }
+  if (!out.screenshot.empty() && out.frames < 0) out.frames = 1;
   out.seedGiven = seed->count() > 0;
   out.prefsTool = prefs->parsed();
   out.prefsReset = reset->parsed();

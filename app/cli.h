@@ -18,7 +18,13 @@ struct CommandLine {
   bool sandbox = false;  // the physics proving ground instead of the menu
   bool prefsTool = false;
   bool prefsReset = false;
+  int windowWidth = 1280, windowHeight = 720;
+  bool fullscreen = false;
+  std::string screenshot;  // PNG of the last frame; empty: none
 };
+
+// "1280x720" into its two numbers, each 64 to 16384; false for anything else.
+bool ParseWindowSize(const std::string& text, int* width, int* height);
 
 // Returns -1 to go on, or the exit code to leave with (0 after --help, 2 for bad arguments,
 // with one line on stderr).

@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include <SDL.h>
 
@@ -16,6 +17,7 @@
 #include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
 #include "engine/input/sdl_input.h"
+#include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "engine/services/secure_prefs.h"
 #include "engine/services/storage.h"
@@ -58,10 +60,22 @@ int main(int argc, char** argv) {
   Application::setHeadless(cl.headless);
 
   Window window;
-  if (!cl.headless && !window.Open("Quayside", 1280, 720, &error)) {
-    std::fprintf(stderr, "quayside: %s; run with --headless to play without a window\n",
-                 error.c_str());
-    return 1;
+  std::unique_ptr<GlRenderer> renderer;
+  NullRenderer nullRenderer;
+  if (cl.headless) {
+    FrameLoop::AddModule(&nullRenderer);
+  } else {
+    if (!window.Open("Quayside", cl.windowWidth, cl.windowHeight, cl.fullscreen, &error)) {
+      std::fprintf(stderr, "quayside: %s; run with --headless to play without a window\n",
+                   error.c_str());
+      return 1;
+    }
+    renderer = std::make_unique<GlRenderer>(&window);
+    if (!renderer->Init(&error)) {
+      std::fprintf(stderr, "quayside: the renderer cannot start: %s\n", error.c_str());
+      return 1;
+    }
+    FrameLoop::AddModule(renderer.get());
   }
 
   // Headless runs take scripted input (none yet) and mix sound silently, so that a run depends
@@ -84,21 +98,38 @@ int main(int argc, char** argv) {
   constexpr double kHeadlessFrame = 1.0 / 60.0;
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = double(SDL_GetPerformanceFrequency());
+  // A screenshot run is timed like a headless one, so the same arguments give the same picture.
+  const bool fixedTime = cl.headless || !cl.screenshot.empty();
   for (long long frame = 0; cl.frames < 0 || frame < cl.frames; ++frame) {
     if (Application::quitRequested()) break;
+    if (renderer && !cl.screenshot.empty() && frame + 1 == cl.frames)
+      renderer->CaptureNextFrame(cl.screenshot);
     double dt = kHeadlessFrame;
-    if (!cl.headless) {
+    if (!fixedTime) {
       const uint64_t now = SDL_GetPerformanceCounter();
       dt = double(now - last) / freq;
       last = now;
     }
     FrameLoop::Tick(dt);
   }
+  int code = 0;
+  if (renderer && !cl.screenshot.empty()) {
+    if (!renderer->captured()) {
+      std::fprintf(stderr, "quayside: no frame was drawn, so no screenshot was written\n");
+      code = 1;
+    } else if (!renderer->captureError().empty()) {
+      std::fprintf(stderr, "quayside: %s\n", renderer->captureError().c_str());
+      code = 1;
+    }
+  }
   FrameLoop::Shutdown();
   Input::UseBackend(nullptr);
+  if (renderer) FrameLoop::RemoveModule(renderer.get());
+  FrameLoop::RemoveModule(&nullRenderer);
+  renderer.reset();
   window.Close();
   SecurePrefs::Close();
   Log::Debug("exit");
   Log::Close();
-  return 0;
+  return code;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/core/application.h"
+#include "engine/core/log.h"
 
 namespace qs {
 
@@ -22,7 +23,16 @@ bool Window::DisplayAvailable() {
   return (x && *x) || (w && *w);
 }
 
-bool Window::Open(const std::string& title, int width, int height, std::string* error) {
+bool Window::Open(const std::string& title, int width, int height, bool fullscreen,
+                  std::string* error) {
+  if (window_) {
+    *error = "the window is already open";
+    return false;
+  }
+  if (width <= 0 || height <= 0) {
+    *error = "window size must be positive";
+    return false;
+  }
   if (!DisplayAvailable()) {
     *error = "no display found";
     return false;
@@ -42,8 +52,11 @@ bool Window::Open(const std::string& title, int width, int height, std::string* 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
 #endif
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                             height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+                             height, flags);
   if (!window_) {
     *error = std::string("cannot open a window (") + SDL_GetError() + ")";
     SDL_Quit();
@@ -55,15 +68,22 @@ bool Window::Open(const std::string& title, int width, int height, std::string* 
     Close();
     return false;
   }
+  if (epoxy_gl_version() < 33) {
+    *error = "the GL driver offers version " + std::to_string(epoxy_gl_version() / 10) + "." +
+             std::to_string(epoxy_gl_version() % 10) + ", 3.3 is needed";
+    Close();
+    return false;
+  }
   SDL_GL_SetSwapInterval(1);
-  Application::setScreenSize(width, height);
+  fullscreen_ = fullscreen;
+  syncScreenSize();
+  Log::Debug(std::string("GL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   SdlEventPump::AddListener(this);
-  FrameLoop::AddModule(this);
   return true;
 }
 
 void Window::Close() {
-  FrameLoop::RemoveModule(this);
   SdlEventPump::RemoveListener(this);
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
@@ -72,18 +92,41 @@ void Window::Close() {
   window_ = nullptr;
 }
 
-void Window::OnSdlEvent(const SDL_Event& e) {
-  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-    Application::setScreenSize(e.window.data1, e.window.data2);
+void Window::DrawableSize(int* width, int* height) const {
+  *width = *height = 0;
+  if (window_) SDL_GL_GetDrawableSize(window_, width, height);
 }
 
-void Window::OnRender(Scene&) {
+void Window::syncScreenSize() {
   int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(window_, &w, &h);
-  glViewport(0, 0, w, h);
-  glClearColor(0.55f, 0.70f, 0.86f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  SDL_GL_SwapWindow(window_);
+  DrawableSize(&w, &h);
+  if (w > 0 && h > 0) Application::setScreenSize(w, h);
+}
+
+void Window::Present() {
+  if (window_) SDL_GL_SwapWindow(window_);
+}
+
+void Window::SetVsync(bool on) {
+  if (window_) SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
+void Window::SetFullscreen(bool on) {
+  if (!window_ || on == fullscreen_) return;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::Warning(std::string("fullscreen switch refused: ") + SDL_GetError());
+    return;
+  }
+  fullscreen_ = on;
+  syncScreenSize();
+}
+
+void Window::OnSdlEvent(const SDL_Event& e) {
+  if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                    e.window.event == SDL_WINDOWEVENT_RESIZED))
+    syncScreenSize();
+  if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat)
+    SetFullscreen(!fullscreen_);
 }
 
 }  // namespace qs

@@ -68,6 +68,12 @@ check "sandbox vehicle gets going" grep -Eq "speed [1-9][0-9]\.[0-9] km/h" "$wor
 check "sandbox mark sees the vehicle in and out" \
   bash -c "grep -q 'TestVehicle entered the mark' '$work/sandbox.txt' && grep -q 'TestVehicle left the mark' '$work/sandbox.txt'"
 check "sandbox container lands" grep -q "released container landed" "$work/sandbox.txt"
+SDL_VIDEODRIVER=offscreen "$bin" --frames 3 --window 320x200 --screenshot "$work/shot.png" --data-dir "$d"
+check "screenshot run exits 0" test $? -eq 0
+check "screenshot is a PNG" test "$(head -c 8 "$work/shot.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a
+check "screenshot has the window's size" test "$(od -An -tu1 -j16 -N8 "$work/shot.png" | tr -s ' ')" = " 0 0 1 64 0 0 0 200"
+SDL_VIDEODRIVER=offscreen "$bin" --frames 1 --screenshot /proc/none/shot.png --data-dir "$d" 2>/dev/null
+check "unwritable screenshot exits 1" test $? -eq 1
 
 echo "$passes passed, $fails failed"
 test $fails -eq 0

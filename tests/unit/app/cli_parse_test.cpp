@@ -19,6 +19,9 @@ TEST(CommandLine, BadArgumentsExitWithTwo) {
   const std::vector<std::vector<std::string>> bad = {
       {"--level", "abc"}, {"--frames", "-3"}, {"--level", "40"},  {"--level", "0"},
       {"--bogus"},        {"--seed", "x"},    {"--lang", "12"},   {"--frames"},
+      {"--window", "1280"}, {"--window", "x720"}, {"--window", "1280x-720"},
+      {"--window", "10x10"}, {"--window", "800x600", "--fullscreen"},
+      {"--headless", "--screenshot", "a.png"},
   };
   for (const auto& args : bad) {
     CommandLine cl;
@@ -49,6 +52,22 @@ TEST(CommandLine, GoodArgumentsAreTaken) {
   ASSERT_EQ(Parse({"--headless"}, plain), -1);
   EXPECT_FALSE(plain.sandbox);
 
+  EXPECT_EQ(cl.windowWidth, 1280);  // defaults
+  EXPECT_EQ(cl.windowHeight, 720);
+  EXPECT_FALSE(cl.fullscreen);
+  EXPECT_EQ(cl.screenshot, "");
+
+  CommandLine w;
+  ASSERT_EQ(Parse({"--window", "800x600", "--screenshot", "/tmp/a.png"}, w), -1);
+  EXPECT_EQ(w.windowWidth, 800);
+  EXPECT_EQ(w.windowHeight, 600);
+  EXPECT_EQ(w.screenshot, "/tmp/a.png");
+  EXPECT_EQ(w.frames, 1);  // a screenshot alone is of the first frame
+  CommandLine f;
+  ASSERT_EQ(Parse({"--fullscreen", "--screenshot", "b.png", "--frames", "30"}, f), -1);
+  EXPECT_TRUE(f.fullscreen);
+  EXPECT_EQ(f.frames, 30);
+
   CommandLine p;
   ASSERT_EQ(Parse({"prefs", "reset", "--data-dir", "/tmp/y"}, p), -1);
   EXPECT_TRUE(p.prefsTool);
@@ -59,8 +78,8 @@ TEST(CommandLine, GoodArgumentsAreTaken) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(Parse({"--help"}, h), 0);
   const std::string help = testing::internal::GetCapturedStdout();
-  for (const char* opt :
-       {"--headless", "--frames", "--seed", "--data-dir", "--lang", "--level", "--sandbox"})
+  for (const char* opt : {"--headless", "--frames", "--seed", "--data-dir", "--lang", "--level",
+                          "--sandbox", "--window", "--fullscreen", "--screenshot"})
     EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }
 

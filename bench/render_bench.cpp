@@ -1,0 +1,111 @@
+// Frame time of the renderer at 1280 x 720 off-screen: an empty frame (camera and sky only),
+// then the yard with 2,000 and with 3,400 containers, all in view, measured in one run.
+// `--png DIR` also writes the frames it timed, for looking at.
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/core/scene.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_target.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+#include "game/scenes/render_yard.h"
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kWarmup = 3, kFrames = 30;
+
+struct Result {
+  double ms;
+  qs::FrameStats stats;
+};
+
+Result Time(qs::GlRenderer& renderer, qs::Scene& scene, const std::string& png) {
+  for (int i = 0; i < kWarmup; ++i) renderer.OnRender(scene);
+  glFinish();
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < kFrames; ++i) {
+    renderer.OnRender(scene);
+    glFinish();
+  }
+  const auto t1 = std::chrono::steady_clock::now();
+  Result r{std::chrono::duration<double, std::milli>(t1 - t0).count() / kFrames, renderer.stats()};
+  if (!png.empty()) {
+    renderer.CaptureNextFrame(png);
+    renderer.OnRender(scene);
+    if (!renderer.captureError().empty()) std::fprintf(stderr, "%s\n", renderer.captureError().c_str());
+  }
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string pngDir;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) pngDir = argv[++i];
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  qs::Window window;
+  std::string error;
+  if (!window.Open("render bench", kWidth, kHeight, &error)) {
+    std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+    return 1;
+  }
+  window.SetVsync(false);
+  qs::GlRenderer renderer(&window);
+  if (!renderer.Init(&error)) {
+    std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+    return 1;
+  }
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  std::printf("renderer: %s, LP_NUM_THREADS=%s, %dx%d, %d frames each\n",
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)), threads ? threads : "(all)",
+              kWidth, kHeight, kFrames);
+
+  auto png = [&](const char* name) { return pngDir.empty() ? std::string() : pngDir + "/" + name; };
+  Result empty, r2000, r3400;
+  {
+    qs::Scene scene("empty");
+    scene.CreateObject("Main Camera")->AddComponent<qs::Camera>();
+    scene.StartPending();
+    empty = Time(renderer, scene, png("frame_empty.png"));
+  }
+  int in2000 = 0, in3400 = 0;
+  for (int n : {2000, 3400}) {
+    qs::Scene scene("yard");
+    const qs::RenderYard yard = qs::BuildRenderYard(scene, {n, 7});
+    scene.StartPending();
+    Result r = Time(renderer, scene, png(n == 2000 ? "frame_2000.png" : "frame_3400.png"));
+    (n == 2000 ? r2000 : r3400) = r;
+    (n == 2000 ? in2000 : in3400) = yard.containers;
+    if (!pngDir.empty() && n == 3400) {
+      // Not timed: a view from beside the straddle carrier, to look at the boxes up close.
+      const qs::Vec3 v = yard.vehicle->transform().position();
+      yard.camera->transform().setPosition(v + qs::Vec3(-5, 6, -32));
+      yard.camera->transform().lookAt(v + qs::Vec3(2, 5, 10));
+      renderer.CaptureNextFrame(png("yard_close.png"));
+      renderer.OnRender(scene);
+    }
+  }
+  std::printf("%-12s %10s %10s %10s %10s\n", "case", "ms/frame", "drawn", "draws", "casters");
+  auto row = [](const char* name, const Result& r) {
+    std::printf("%-12s %10.2f %10d %10d %10d\n", name, r.ms, r.stats.instances, r.stats.drawCalls,
+                r.stats.shadowCasters);
+  };
+  row("empty", empty);
+  row("yard 2000", r2000);
+  row("yard 3400", r3400);
+  std::printf("containers built: %d and %d; ratio 3400/empty %.2f x\n", in2000, in3400,
+              r3400.ms / empty.ms);
+  std::printf("figure frame_empty %.3f ms\n", empty.ms);
+  std::printf("figure frame_2000 %.3f ms\n", r2000.ms);
+  std::printf("figure frame_3400 %.3f ms\n", r3400.ms);
+  std::printf("figure frame_ratio_3400 %.2f x\n", r3400.ms / empty.ms);
+  return 0;
+}

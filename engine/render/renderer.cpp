@@ -1,0 +1,453 @@
+#include "engine/render/renderer.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_target.h"
+#include "engine/render/render_world.h"
+#include "engine/render/shaders.h"
+#include "engine/render/window.h"
+
+namespace qs {
+namespace {
+
+// Shadow tuning: how far behind the covered sphere casters may stand (cranes are tall), the
+// depth slope bias, and the world offset along the normal in shadow texels.
+constexpr float kShadowBackDistance = 120.0f;
+constexpr float kShadowSlopeBias = 2.0f, kShadowConstantBias = 4.0f;
+constexpr float kShadowNormalBiasTexels = 1.5f;
+// Haze below the horizon, as a share of the horizon colour.
+constexpr float kGroundHaze = 1.0f;
+
+struct Plane {
+  Vec3 n;
+  float d;
+};
+
+// The six clip planes of a view-projection matrix, normals pointing inside.
+std::array<Plane, 6> FrustumPlanes(const Mat4& m) {
+  const Mat4 t = glm::transpose(m);
+  const Vec4 rows[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                        t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  std::array<Plane, 6> out;
+  for (int i = 0; i < 6; ++i) {
+    const float len = glm::length(Vec3(rows[i]));
+    out[size_t(i)] = {Vec3(rows[i]) / len, rows[i].w / len};
+  }
+  return out;
+}
+
+bool SphereVisible(const std::array<Plane, 6>& planes, const Vec3& c, float r) {
+  for (const Plane& p : planes)
+    if (glm::dot(p.n, c) + p.d < -r) return false;
+  return true;
+}
+
+// World bounding sphere of a mesh under a model matrix.
+void WorldSphere(const Mesh& mesh, const Mat4& m, Vec3& centre, float& radius) {
+  centre = Vec3(m * Vec4(mesh.boundsCenter(), 1));
+  const float s = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])),
+                            glm::length(Vec3(m[2]))});
+  radius = mesh.boundingRadius() * s;
+}
+
+const Material& DefaultMaterial() {
+  static const Material m("default");
+  return m;
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer(Window* window) : window_(window) {}
+
+GlRenderer::~GlRenderer() {
+  if (!ready_) return;
+  InstallGpuReleaseHooks(false);
+  glDeleteBuffers(1, &instanceBuffer_);
+  glDeleteBuffers(1, &shadowInstanceBuffer_);
+  glDeleteVertexArrays(1, &emptyVao_);
+  glDeleteTextures(1, &whiteTexture_);
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (shadowDepth_) glDeleteTextures(1, &shadowDepth_);
+}
+
+bool GlRenderer::Init(std::string* error) {
+  if (!lit_.Build("lit", shaders::kLitVertex, shaders::kLitFragment, error) ||
+      !shadow_.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error) ||
+      !sky_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
+      !overlay_.Init(error))
+    return false;
+  glGenBuffers(1, &instanceBuffer_);
+  glGenBuffers(1, &shadowInstanceBuffer_);
+  glGenVertexArrays(1, &emptyVao_);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &whiteTexture_);
+  glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  InstallGpuReleaseHooks(true);
+  ready_ = true;
+  return true;
+}
+
+void GlRenderer::OnRender(Scene& scene) {
+  if (!ready_) return;
+  int w = 0, h = 0;
+  if (window_) window_->DrawableSize(&w, &h);
+  if (w <= 0 || h <= 0) return;  // minimised
+  Render(scene, nullptr, w, h);
+  if (!capturePath_.empty()) {
+    Image img = ReadFramebuffer(0, w, h);
+    for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // pictures are opaque
+    captureError_.clear();
+    WritePng(img, capturePath_, &captureError_);
+    captured_ = true;
+    capturePath_.clear();
+  }
+  if (window_) window_->Present();
+}
+
+void GlRenderer::Render(Scene& scene, RenderTarget* target, int width, int height) {
+  stats_ = {};
+  const uint32_t fbo = target ? target->framebuffer() : 0;
+  if (target) width = target->width(), height = target->height();
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glViewport(0, 0, width, height);
+  RenderWorld* world = scene.findSystem<RenderWorld>();
+  std::vector<Camera*> cams;
+  if (world) cams = world->camerasByDepth();
+  if (cams.empty()) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  for (Camera* c : cams) DrawCamera(*world, *c, width, height, fbo);
+  stats_.cameras = int(cams.size());
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  overlay_.Begin(width, height);
+  OverlayDrawers::DrawAll(scene, overlay_);
+  overlay_.End();
+}
+
+void GlRenderer::BuildBatches(std::vector<Item>& items, std::vector<Batch>& out,
+                              bool byMeshOnly) {
+  // Small meshes first and near instances first: big floors drawn last and far boxes behind
+  // near ones fail the early depth test instead of being shaded and then hidden.
+  std::sort(items.begin(), items.end(), [byMeshOnly](const Item& a, const Item& b) {
+    if (a.mesh != b.mesh) {
+      const float ra = a.mesh->boundingRadius(), rb = b.mesh->boundingRadius();
+      return ra != rb ? ra < rb : a.mesh < b.mesh;
+    }
+    if (!byMeshOnly) {
+      if (a.material != b.material) return a.material < b.material;
+      if (a.receiveShadows != b.receiveShadows) return a.receiveShadows < b.receiveShadows;
+    }
+    return a.depth < b.depth;
+  });
+  out.clear();
+  instanceData_.clear();
+  for (const Item& it : items) {
+    const bool same = !out.empty() && out.back().mesh == it.mesh &&
+                      (byMeshOnly || (out.back().material == it.material &&
+                                      out.back().receiveShadows == it.receiveShadows));
+    if (!same) out.push_back({it.mesh, it.material, it.receiveShadows, int(instanceData_.size()), 0});
+    instanceData_.push_back(matrices_[it.matrix]);
+    ++out.back().count;
+  }
+}
+
+void GlRenderer::UploadInstances(uint32_t buffer) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  // A fresh store each time: the driver never waits for the previous frame's draws.
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceData_.size() * sizeof(Mat4)),
+               instanceData_.data(), GL_STREAM_DRAW);
+}
+
+void GlRenderer::DrawBatches(const std::vector<Batch>& batches, size_t from, size_t to,
+                             uint32_t buffer, ShaderProgram& program, bool lit) {
+  for (size_t i = from; i < to; ++i) {
+    const Batch& b = batches[i];
+    BindMesh(*b.mesh);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    for (uint32_t c = 0; c < 4; ++c)
+      glVertexAttribPointer(kAttrModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                            reinterpret_cast<void*>(size_t(b.first) * sizeof(Mat4) + c * 16));
+    if (lit) {
+      const Material& m = b.material ? *b.material : DefaultMaterial();
+      const Vec4 color = m.GetColor("_Color");
+      const Vec3 emission = m.HasProperty("_EmissionColor") ? Vec3(m.GetColor("_EmissionColor"))
+                                                           : Vec3(0.0f);
+      const Vec2 scale = m.GetTextureScale("_MainTex"), offset = m.GetTextureOffset("_MainTex");
+      glUniform4fv(program.Uniform("uColor"), 1, glm::value_ptr(color));
+      glUniform1f(program.Uniform("uAlpha"), color.w);
+      glUniform3fv(program.Uniform("uEmission"), 1, glm::value_ptr(emission));
+      glUniform4f(program.Uniform("uUvTransform"), scale.x, scale.y, offset.x, offset.y);
+      glUniform2f(program.Uniform("uSpecular"), m.specular, m.shininess);
+      glUniform1f(program.Uniform("uUnlit"), m.unlit ? 1.0f : 0.0f);
+      glUniform1f(program.Uniform("uReceiveShadows"),
+                  b.receiveShadows && shadowValid_ ? 1.0f : 0.0f);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, m.mainTexture ? TextureId(*m.mainTexture) : whiteTexture_);
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.mesh->indices.size()), GL_UNSIGNED_INT,
+                            nullptr, b.count);
+    ++stats_.drawCalls;
+    if (!lit) ++stats_.shadowDrawCalls;
+  }
+}
+
+void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect) {
+  const RenderSettings& s = world.settings;
+  shadowValid_ = false;
+  if (!s.shadows || s.shadowMapSize <= 0) return;
+  if (shadowSize_ != s.shadowMapSize) {
+    if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+    if (!shadowDepth_) glGenTextures(1, &shadowDepth_);
+    shadowSize_ = s.shadowMapSize;
+    glBindTexture(GL_TEXTURE_2D, shadowDepth_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+  }
+
+  // The sphere around the part of the view that shadows cover.
+  const Transform& t = cam.transform();
+  const Vec3 p = t.position(), f = t.forward(), u = t.up(), r = t.right();
+  float dNear = cam.nearClipPlane;
+  float dFar = std::min(cam.farClipPlane, s.shadowDistance);
+  const float height = p.y - s.groundHeight;
+  if (f.y < -0.05f && height > 0.0f) {
+    const float toGround = height / -f.y;
+    if (toGround > s.shadowDistance * 0.5f) {
+      dNear = std::max(dNear, toGround - s.shadowDistance * 0.5f);
+      dFar = std::min(cam.farClipPlane, toGround + s.shadowDistance * 0.5f);
+    }
+  }
+  dFar = std::max(dNear + 0.1f, dFar);
+  Vec3 corners[8];
+  int k = 0;
+  for (float d : {dNear, dFar}) {
+    const float hh = cam.orthographic ? cam.orthographicSize
+                                      : d * std::tan(cam.fieldOfView * kDeg2Rad * 0.5f);
+    const float hw = hh * aspect;
+    for (float sy : {-1.0f, 1.0f})
+      for (float sx : {-1.0f, 1.0f}) corners[k++] = p + f * d + r * (sx * hw) + u * (sy * hh);
+  }
+  Vec3 centre(0.0f);
+  for (const Vec3& c : corners) centre += c / 8.0f;
+  float radius = 0.0f;
+  for (const Vec3& c : corners) radius = std::max(radius, glm::length(c - centre));
+  radius = std::ceil(radius);  // a steady size keeps the shadow edges from crawling
+
+  const Vec3 L = glm::normalize(s.sunDirection);
+  const Vec3 up = std::fabs(L.y) > 0.99f ? kForward : kUp;
+  const Mat4 view = glm::lookAt(centre - L * (radius + kShadowBackDistance), centre, up);
+  Mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.0f,
+                         2.0f * radius + kShadowBackDistance);
+  // Snap to whole texels so the map does not shimmer as the camera moves.
+  const Vec4 o = proj * view * Vec4(0, 0, 0, 1);
+  const Vec2 texel = Vec2(o) * (float(shadowSize_) * 0.5f);
+  const Vec2 snap = (glm::round(texel) - texel) * (2.0f / float(shadowSize_));
+  proj[3][0] += snap.x;
+  proj[3][1] += snap.y;
+  lightViewProj_ = proj * view;
+  shadowRadius_ = radius;
+
+  matrices_.clear();
+  items_.clear();
+  for (MeshRenderer* mr : world.renderers()) {
+    if (!mr->castShadows || !mr->mesh || mr->mesh->indices.empty()) continue;
+    if (mr->sharedMaterial && mr->sharedMaterial->transparent) continue;
+    const Mat4& m = mr->transform().localToWorld();
+    Vec3 c;
+    float rad;
+    WorldSphere(*mr->mesh, m, c, rad);
+    const Vec4 lc = lightViewProj_ * Vec4(c, 1);
+    const float margin = rad / radius;
+    if (std::fabs(lc.x) > 1 + margin || std::fabs(lc.y) > 1 + margin || lc.z > 1 + margin)
+      continue;
+    items_.push_back({mr->mesh.get(), nullptr, false, uint32_t(matrices_.size()), lc.z});
+    matrices_.push_back(m);
+  }
+  stats_.shadowCasters += int(items_.size());
+  BuildBatches(items_, batches_, true);
+  UploadInstances(shadowInstanceBuffer_);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, shadowSize_, shadowSize_);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(kShadowSlopeBias, kShadowConstantBias);
+  shadow_.Use();
+  glUniformMatrix4fv(shadow_.Uniform("uLightViewProj"), 1, GL_FALSE,
+                     glm::value_ptr(lightViewProj_));
+  DrawBatches(batches_, 0, batches_.size(), shadowInstanceBuffer_, shadow_, false);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  shadowValid_ = true;
+}
+
+void GlRenderer::DrawSky(const RenderSettings& s, const Mat4& viewProj) {
+  sky_.Use();
+  const Mat4 inv = glm::inverse(viewProj);
+  const Vec3 toSun = -glm::normalize(s.sunDirection);
+  const Vec3 haze = s.skyHorizon * kGroundHaze;
+  glUniformMatrix4fv(sky_.Uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+  glUniform3fv(sky_.Uniform("uSunDir"), 1, glm::value_ptr(toSun));
+  glUniform3fv(sky_.Uniform("uSunColor"), 1, glm::value_ptr(s.sunColor));
+  glUniform3fv(sky_.Uniform("uZenith"), 1, glm::value_ptr(s.skyZenith));
+  glUniform3fv(sky_.Uniform("uHorizon"), 1, glm::value_ptr(s.skyHorizon));
+  glUniform3fv(sky_.Uniform("uGroundHaze"), 1, glm::value_ptr(haze));
+  glBindVertexArray(emptyVao_);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+}
+
+void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int height,
+                            uint32_t fbo) {
+  const RenderSettings& s = world.settings;
+  const int vx = int(cam.rect.x * float(width)), vy = int(cam.rect.y * float(height));
+  const int vw = std::max(1, int(cam.rect.z * float(width)));
+  const int vh = std::max(1, int(cam.rect.w * float(height)));
+  const float aspect = float(vw) / float(vh);
+  const Mat4 viewProj = cam.projectionMatrix(aspect) * cam.viewMatrix();
+
+  ShadowPass(world, cam, aspect);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glViewport(vx, vy, vw, vh);
+  glEnable(GL_SCISSOR_TEST);  // clears obey the scissor, not the viewport
+  glScissor(vx, vy, vw, vh);
+  glDepthMask(GL_TRUE);
+  switch (cam.clearFlags) {
+    case ClearFlags::Skybox:
+      glClearColor(s.skyHorizon.x, s.skyHorizon.y, s.skyHorizon.z, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    case ClearFlags::SolidColor:
+      glClearColor(cam.backgroundColor.x, cam.backgroundColor.y, cam.backgroundColor.z,
+                   cam.backgroundColor.w);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    case ClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+    case ClearFlags::Nothing: break;
+  }
+  glDisable(GL_SCISSOR_TEST);
+
+  // Visible renderers: culling mask, per-layer distance, frustum.
+  const auto planes = FrustumPlanes(viewProj);
+  const Vec3 eye = cam.transform().position();
+  matrices_.clear();
+  items_.clear();
+  std::vector<Item> transparent;
+  for (MeshRenderer* mr : world.renderers()) {
+    if (!mr->mesh || mr->mesh->indices.empty()) continue;
+    const int layer = mr->gameObject().layer;
+    if (layer < 0 || layer >= 32 || !(cam.cullingMask & (1u << layer))) continue;
+    const Mat4& m = mr->transform().localToWorld();
+    Vec3 c;
+    float rad;
+    WorldSphere(*mr->mesh, m, c, rad);
+    if (!SphereVisible(planes, c, rad)) continue;
+    const float limit = cam.layerCullDistances[size_t(layer)];
+    const float dist = glm::length(c - eye);
+    if (limit > 0.0f && dist > limit) continue;
+    const Material* mat = mr->sharedMaterial.get();
+    Item it{mr->mesh.get(), mat, mr->receiveShadows, uint32_t(matrices_.size()),
+            dist};
+    matrices_.push_back(m);
+    (mat && mat->transparent ? transparent : items_).push_back(it);
+  }
+  stats_.instances += int(items_.size() + transparent.size());
+  const size_t opaqueCount = items_.size();
+  // One instance store for both passes: the transparent batches come after the opaque ones.
+  std::vector<Batch> opaqueBatches, transparentBatches;
+  BuildBatches(items_, opaqueBatches, false);
+  std::vector<Mat4> opaqueData;
+  opaqueData.swap(instanceData_);
+  BuildBatches(transparent, transparentBatches, false);
+  for (Batch& b : transparentBatches) b.first += int(opaqueCount);
+  opaqueData.insert(opaqueData.end(), instanceData_.begin(), instanceData_.end());
+  instanceData_.swap(opaqueData);
+  UploadInstances(instanceBuffer_);
+
+  lit_.Use();
+  const Vec3 toSun = -glm::normalize(s.sunDirection);
+  const Vec3 sun = s.sunColor * s.sunIntensity;
+  const Vec3 sunFog = glm::mix(s.skyHorizon, s.sunColor, 0.35f);
+  glUniformMatrix4fv(lit_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniformMatrix4fv(lit_.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+  glUniform1f(lit_.Uniform("uNormalBias"),
+              shadowValid_ ? kShadowNormalBiasTexels * 2.0f * shadowRadius_ / float(shadowSize_)
+                           : 0.0f);
+  glUniform3fv(lit_.Uniform("uSunDir"), 1, glm::value_ptr(toSun));
+  glUniform3fv(lit_.Uniform("uSunColor"), 1, glm::value_ptr(sun));
+  glUniform3fv(lit_.Uniform("uAmbientSky"), 1, glm::value_ptr(s.ambientSky));
+  glUniform3fv(lit_.Uniform("uAmbientGround"), 1, glm::value_ptr(s.ambientGround));
+  glUniform3fv(lit_.Uniform("uCameraPos"), 1, glm::value_ptr(eye));
+  glUniform3fv(lit_.Uniform("uFogColor"), 1, glm::value_ptr(s.skyHorizon));
+  glUniform3fv(lit_.Uniform("uSunFogColor"), 1, glm::value_ptr(sunFog));
+  glUniform1f(lit_.Uniform("uFogDensity"), s.fogDensity);
+  glUniform1i(lit_.Uniform("uTexture"), 0);
+  glUniform1i(lit_.Uniform("uShadowMap"), 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowDepth_);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // Counter-clockwise in raw coordinates is clockwise once the view flips Z.
+  glFrontFace(GL_CW);
+  glDisable(GL_BLEND);
+  DrawBatches(opaqueBatches, 0, opaqueBatches.size(), instanceBuffer_, lit_, true);
+  if (cam.clearFlags == ClearFlags::Skybox) DrawSky(s, viewProj);
+  if (!transparentBatches.empty()) {
+    lit_.Use();
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowDepth_);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    DrawBatches(transparentBatches, 0, transparentBatches.size(), instanceBuffer_, lit_, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(0);
+}
+
+void NullRenderer::OnRender(Scene& scene) {
+  OverlayDrawers::DrawAll(scene, overlay_);
+  ++frames_;
+}
+
+}  // namespace qs

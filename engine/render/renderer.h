@@ -1,0 +1,112 @@
+// The renderers: an engine module that draws the active scene at the end of each frame.
+//
+// GlRenderer, per frame: for each enabled camera in depth order, cull the registered renderers
+// (frustum, layer mask, per-layer distance), render the sun's shadow map from the casters
+// around the camera, draw the opaque renderers grouped by mesh and material as instanced
+// calls, then the sky behind them, then the transparent ones; after every camera the overlay
+// drawers; then, when asked, read the frame back to a PNG, and present.
+// NullRenderer keeps the same contract without a GPU: the components register the same way,
+// the overlay drawers run against an overlay that draws nothing.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/frame_loop.h"
+#include "engine/render/gl_overlay.h"
+#include "engine/render/gl_resources.h"
+#include "engine/render/image.h"
+
+namespace qs {
+
+class Window;
+class RenderTarget;
+class RenderWorld;
+class Camera;
+class Mesh;
+class Material;
+struct RenderSettings;
+
+struct FrameStats {
+  int cameras = 0;
+  int drawCalls = 0;        // scene draws of the frame, shadow pass included
+  int shadowDrawCalls = 0;
+  int instances = 0;        // renderers drawn by the cameras, summed over cameras
+  int shadowCasters = 0;
+};
+
+class GlRenderer : public EngineModule {
+ public:
+  // With a window, OnRender draws into it and presents; needs the window's context current.
+  explicit GlRenderer(Window* window = nullptr);
+  ~GlRenderer() override;
+  // Compiles the shaders and makes the shared buffers; false with a reason.
+  bool Init(std::string* error);
+
+  void OnRender(Scene& scene) override;
+  // Draws the scene's cameras and the overlay into target (the window's framebuffer of the
+  // given size when target is null).
+  void Render(Scene& scene, RenderTarget* target, int width = 0, int height = 0);
+  // The next presented frame is also written to path as a PNG.
+  void CaptureNextFrame(const std::string& path) { capturePath_ = path; }
+  // Result of the last capture: empty when it was written, else the reason.
+  const std::string& captureError() const { return captureError_; }
+  bool captured() const { return captured_; }
+
+  const FrameStats& stats() const { return stats_; }
+  GlOverlay& overlay() { return overlay_; }
+
+ private:
+  struct Item {
+    const Mesh* mesh;
+    const Material* material;
+    bool receiveShadows;
+    uint32_t matrix;  // index into matrices_
+    float depth;      // distance from the eye (or the light), for front-to-back order
+  };
+  struct Batch {
+    const Mesh* mesh;
+    const Material* material;
+    bool receiveShadows;
+    int first, count;  // range of instanceData_
+  };
+  void DrawCamera(RenderWorld& world, Camera& cam, int width, int height, uint32_t fbo);
+  void ShadowPass(RenderWorld& world, const Camera& cam, float aspect);
+  void BuildBatches(std::vector<Item>& items, std::vector<Batch>& out, bool byMeshOnly);
+  void UploadInstances(uint32_t buffer);
+  void DrawBatches(const std::vector<Batch>& batches, size_t from, size_t to, uint32_t buffer,
+                   ShaderProgram& program, bool lit);
+  void DrawSky(const RenderSettings& s, const Mat4& viewProj);
+
+  Window* window_;
+  ShaderProgram lit_, shadow_, sky_;
+  GlOverlay overlay_;
+  uint32_t instanceBuffer_ = 0, shadowInstanceBuffer_ = 0, emptyVao_ = 0, whiteTexture_ = 0;
+  uint32_t shadowFbo_ = 0, shadowDepth_ = 0;
+  int shadowSize_ = 0;
+  Mat4 lightViewProj_{1.0f};
+  float shadowRadius_ = 0.0f;
+  bool shadowValid_ = false;
+  std::vector<Mat4> matrices_;
+  std::vector<Mat4> instanceData_;
+  std::vector<Item> items_;
+  std::vector<Batch> batches_;
+  FrameStats stats_;
+  std::string capturePath_, captureError_;
+  bool captured_ = false;
+  bool ready_ = false;
+};
+
+class NullRenderer : public EngineModule {
+ public:
+  void OnRender(Scene& scene) override;
+  NullOverlay& overlay() { return overlay_; }
+  long long framesRendered() const { return frames_; }
+
+ private:
+  NullOverlay overlay_;
+  long long frames_ = 0;
+};
+
+}  // namespace qs

@@ -1,0 +1,184 @@
+// Lighting model: one sun with a shadow map (one hardware-filtered tap), a sky/ground
+// hemisphere ambient, a small Blinn highlight, and squared-exponential fog toward the sky's
+// horizon colour, brightened toward the sun so distant boxes melt into the sky behind them.
+// Vertex colours and the material colour tint the albedo; the highlight stays the sun's colour.
+#include "engine/render/shaders.h"
+
+namespace qs::shaders {
+
+// Lighting is worked out per vertex and only the texture and the shadow are looked up per
+// pixel: software rasterisers pay for every instruction of the fragment shader, and the
+// yard's flat faces light the same at their corners as inside. Large floors are tessellated
+// so the fog and the highlight still vary across them.
+const char* const kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec4 uUvTransform;
+uniform float uNormalBias;
+uniform vec4 uColor;
+uniform vec2 uSpecular;
+uniform float uUnlit;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPos;
+uniform float uFogDensity;
+out vec4 vAmbientFog;  // light that shadows leave alone, and the fog amount
+out vec4 vSunSpec;     // sunlight on the surface, and the highlight's strength
+out vec3 vUvSunward;   // texture position, and how much the view looks toward the sun
+out vec3 vShadow;
+
+// Schlick's stand-in for pow(x, n).
+float PowApprox(float x, float n) { return x / (n - n * x + x); }
+
+void main() {
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vec4 world = model * vec4(aPosition, 1.0);
+  mat3 m = mat3(model);
+  // Rotation times scale: dividing by the squared scale is the inverse transpose.
+  vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+  vec3 n = normalize(m * (aNormal / s2));
+  vec3 albedo = uColor.rgb * aColor.rgb;
+  vec3 toEye = uCameraPos - world.xyz;
+  float d = length(toEye);
+  vec3 v = toEye / max(d, 1e-4);
+  if (uUnlit > 0.5) {
+    vAmbientFog.rgb = albedo;
+    vSunSpec = vec4(0.0);
+  } else {
+    float ndl = max(dot(n, uSunDir), 0.0);
+    vAmbientFog.rgb = albedo * mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vSunSpec.rgb = albedo * uSunColor * ndl;
+    vSunSpec.w = ndl > 0.0 ? PowApprox(max(dot(n, normalize(v + uSunDir)), 0.0), uSpecular.y) *
+                                 uSpecular.x : 0.0;
+  }
+  float fd = d * uFogDensity;
+  vAmbientFog.w = 1.0 - exp(-fd * fd);
+  float sunward = max(dot(-v, uSunDir), 0.0);
+  sunward *= sunward;
+  sunward *= sunward;
+  vUvSunward = vec3(aUv * uUvTransform.xy + uUvTransform.zw, sunward * sunward);
+  vShadow = (uLightViewProj * vec4(world.xyz + n * uNormalBias, 1.0)).xyz * 0.5 + 0.5;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kLitFragment = R"(
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
+uniform float uAlpha;
+uniform vec3 uEmission;
+uniform float uReceiveShadows;
+uniform vec3 uSunColor;
+uniform vec3 uFogColor;
+uniform vec3 uSunFogColor;
+in vec4 vAmbientFog;
+in vec4 vSunSpec;
+in vec3 vUvSunward;
+in vec3 vShadow;
+out vec4 fragColor;
+
+float Shadow() {
+  if (uReceiveShadows < 0.5 || any(lessThan(vShadow, vec3(0.0))) ||
+      any(greaterThan(vShadow, vec3(1.0))))
+    return 1.0;
+  // One tap: the sampler's linear filter already blends the four nearest comparisons.
+  return texture(uShadowMap, vShadow);
+}
+
+void main() {
+  vec4 t = texture(uTexture, vUvSunward.xy);
+  float lit = vSunSpec.r + vSunSpec.g + vSunSpec.b > 0.0 ? Shadow() : 0.0;
+  vec3 c = t.rgb * (vAmbientFog.rgb + vSunSpec.rgb * lit) + uSunColor * (vSunSpec.w * lit) +
+           uEmission;
+  c = mix(c, mix(uFogColor, uSunFogColor, vUvSunward.z), vAmbientFog.w);
+  fragColor = vec4(c, t.a * uAlpha);
+}
+)";
+
+const char* const kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+uniform mat4 uLightViewProj;
+void main() {
+  gl_Position = uLightViewProj * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0));
+}
+)";
+
+const char* const kShadowFragment = R"(
+void main() {}
+)";
+
+// A triangle over the whole view at the far plane; drawn after the opaque pass with a
+// less-or-equal depth test, so only uncovered pixels pay for the sky.
+// The ray direction is computed at the corners and interpolated: unnormalised, it is linear
+// across the screen for both projections.
+const char* const kSkyVertex = R"(
+uniform mat4 uInvViewProj;
+out vec3 vDir;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vec4 n = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 f = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = f.xyz / f.w - n.xyz / n.w;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGroundHaze;
+in vec3 vDir;
+out vec4 fragColor;
+void main() {
+  vec3 dir = normalize(vDir);
+  float up = dir.y;
+  vec3 c = up >= 0.0 ? mix(uHorizon, uZenith, sqrt(up))
+                     : mix(uHorizon, uGroundHaze, clamp(-up * 6.0, 0.0, 1.0));
+  float s = max(dot(dir, uSunDir), 0.0);
+  float glow = s * s;
+  glow *= glow;
+  glow *= glow * s * s;
+  c += uSunColor * (smoothstep(0.9990, 0.9996, s) * 3.0 + glow * 0.18);
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* const kOverlayVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kOverlayFragment = R"(
+uniform sampler2D uTexture;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv) * vColor; }
+)";
+
+}  // namespace qs::shaders

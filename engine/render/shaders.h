@@ -1,0 +1,13 @@
+// Shader sources of the renderer, without their version line (see ShaderPreamble).
+#pragma once
+
+namespace qs::shaders {
+extern const char* const kLitVertex;
+extern const char* const kLitFragment;
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
+extern const char* const kOverlayVertex;
+extern const char* const kOverlayFragment;
+}  // namespace qs::shaders

@@ -1,0 +1,39 @@
+// A yard for looking at the renderer: blocks of container stacks in every operator's livery,
+// concrete floors, asphalt lanes, light masts, a straddle carrier with its ropes and spreader,
+// a guide arrow, the quay edge and water, a sun and a camera. Benchmarks time it and the
+// sandbox scene can take it over.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/math.h"
+
+namespace qs {
+
+class Scene;
+class Camera;
+class SceneObject;
+
+struct RenderYardOptions {
+  int containers = 3400;
+  uint32_t seed = 7;
+};
+
+struct RenderYard {
+  Camera* camera = nullptr;          // overlooks every stack
+  SceneObject* vehicle = nullptr;    // the straddle carrier's root
+  SceneObject* containersRoot = nullptr;
+  int containers = 0;
+  Vec3 centre{0.0f};                 // middle of the stacked area, on the ground
+};
+
+// Box and yard measures, metres.
+struct YardMeasures {
+  static constexpr float kGroundY = -69.57f;
+  static constexpr Vec3 kContainer40{2.44f, 2.59f, 12.19f};  // x across, y up, z along
+  static constexpr float kStackAcross = 2.53f, kStackUp = 2.62f, kStackAlong = 12.77f;
+};
+
+RenderYard BuildRenderYard(Scene& scene, const RenderYardOptions& options = {});
+
+}  // namespace qs

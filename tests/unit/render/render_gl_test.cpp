@@ -1,0 +1,391 @@
+// The renderer drawing known scenes off-screen, checked by the colours of a few regions.
+//
+// Every test needs a GL context from SDL's offscreen driver (EGL on Mesa's software
+// rasteriser, which the install script provides). When none can be made the tests fail with
+// the reason: a silent skip would hide a broken renderer.
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/core/scene.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_target.h"
+#include "engine/render/render_world.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+#include "unit/temp_dir.h"
+
+namespace qs {
+namespace {
+
+constexpr int kW = 160, kH = 120;
+const Vec4 kRed{0.9f, 0.1f, 0.1f, 1}, kGreen{0.1f, 0.9f, 0.1f, 1}, kBlue{0.1f, 0.1f, 0.9f, 1};
+
+class RenderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    window_ = new Window;
+    if (!window_->Open("render test", kW, kH, &error_)) return;
+    renderer_ = new GlRenderer(window_);
+    if (!renderer_->Init(&error_)) {
+      delete renderer_;
+      renderer_ = nullptr;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete renderer_;
+    delete window_;
+    renderer_ = nullptr;
+    window_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_NE(renderer_, nullptr) << "no GL context for the renderer: " << error_;
+    target_ = std::make_unique<RenderTarget>(kW, kH);
+    std::string e;
+    ASSERT_TRUE(target_->complete(&e)) << e;
+    world().settings.shadows = false;
+  }
+
+  RenderWorld& world() { return scene_->system<RenderWorld>(); }
+
+  Camera* AddCamera(const Vec3& pos, const Vec3& target) {
+    SceneObject* o = scene_->CreateObject("camera");
+    o->transform().setPosition(pos);
+    o->transform().lookAt(target);
+    auto* c = o->AddComponent<Camera>();
+    c->clearFlags = ClearFlags::SolidColor;
+    c->backgroundColor = {0, 0, 0, 1};
+    return c;
+  }
+  // Looks straight down from height over (x, z), orthographic, +Z up on the screen.
+  Camera* AddTopCamera(float height, float size) {
+    SceneObject* o = scene_->CreateObject("top camera");
+    o->transform().setPositionAndRotation({0, height, 0}, QuatFromEuler(90, 0, 0));
+    auto* c = o->AddComponent<Camera>();
+    c->orthographic = true;
+    c->orthographicSize = size;
+    c->clearFlags = ClearFlags::SolidColor;
+    c->backgroundColor = {0, 0, 0, 1};
+    return c;
+  }
+  MeshRenderer* AddBox(const Vec3& pos, const Vec3& size, std::shared_ptr<Material> m) {
+    SceneObject* o = scene_->CreateObject("box");
+    o->transform().setPosition(pos);
+    return o->AddComponent<MeshRenderer>(meshes::Box(size), std::move(m));
+  }
+  static std::shared_ptr<Material> Flat(const Vec4& c) {
+    auto m = std::make_shared<Material>("flat", c);
+    m->unlit = true;
+    return m;
+  }
+  Image Draw() {
+    scene_->StartPending();
+    renderer_->Render(*scene_, target_.get());
+    return target_->Read();
+  }
+  // Pixel of a world point in the last drawn picture (rows from the top).
+  static Vec4 Pixel(const Image& img, const Camera& cam, const Vec3& p) {
+    const Vec3 s = cam.WorldToScreenPoint(p, Vec2(kW, kH));
+    return img.At(int(s.x), kH - 1 - int(s.y));
+  }
+  static float Brightness(const Vec4& c) { return (c.x + c.y + c.z) / 3.0f; }
+  static bool IsRed(const Vec4& c) { return c.x > 0.4f && c.y < 0.25f && c.z < 0.25f; }
+
+  std::unique_ptr<Scene> scene_ = std::make_unique<Scene>("render test");
+  std::unique_ptr<RenderTarget> target_;
+  static inline Window* window_ = nullptr;
+  static inline GlRenderer* renderer_ = nullptr;
+  static inline std::string error_;
+};
+
+TEST_F(RenderTest, BoxInFrontAgainstTheSky) {
+  Camera* cam = AddCamera({0, 1, -10}, {0, 1, 0});
+  cam->clearFlags = ClearFlags::Skybox;
+  auto lit = std::make_shared<Material>("red", kRed);
+  AddBox({0, 1, 0}, {3, 3, 3}, lit);
+  world().settings.sunDirection = glm::normalize(Vec3(0.3f, -0.5f, 1.0f));  // toward the box
+  const Image img = Draw();
+  const Vec4 mid = img.Mean(0.45f, 0.45f, 0.55f, 0.55f);
+  EXPECT_TRUE(IsRed(mid)) << mid.x << " " << mid.y << " " << mid.z;
+  const Vec4 top = img.Mean(0.0f, 0.0f, 1.0f, 0.1f);
+  EXPECT_GT(top.z, top.x) << "sky above the box";
+  EXPECT_GT(Brightness(top), 0.3f);
+
+  // The face toward the camera faces away from a sun behind the box: it gets ambient only.
+  // Seeing the sunlit back face instead would mean the winding or the culling is wrong.
+  world().settings.sunDirection = glm::normalize(Vec3(0.3f, -0.5f, -1.0f));
+  const Vec4 shaded = Draw().Mean(0.45f, 0.45f, 0.55f, 0.55f);
+  EXPECT_LT(shaded.x, mid.x * 0.8f);
+}
+
+TEST_F(RenderTest, DisabledThingsDrawNothing) {
+  struct Case {
+    const char* name;
+    void (*off)(MeshRenderer& r, Camera& c);
+    bool cameraOff;
+  };
+  const Case cases[] = {
+      {"renderer disabled", [](MeshRenderer& r, Camera&) { r.setEnabled(false); }, false},
+      {"object inactive", [](MeshRenderer& r, Camera&) { r.gameObject().SetActive(false); }, false},
+      {"no mesh", [](MeshRenderer& r, Camera&) { r.mesh = nullptr; }, false},
+      {"camera disabled", [](MeshRenderer&, Camera& c) { c.setEnabled(false); }, true},
+      {"layer not in the camera's mask",
+       [](MeshRenderer& r, Camera& c) {
+         r.gameObject().layer = 4;
+         c.cullingMask = ~(1u << 4);
+       },
+       false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    scene_ = std::make_unique<Scene>(k.name);
+    world().settings.shadows = false;
+    Camera* cam = AddCamera({0, 0, -10}, {0, 0, 0});
+    cam->backgroundColor = {0, 0, 0.5f, 1};
+    MeshRenderer* r = AddBox({0, 0, 0}, {4, 4, 4}, Flat(kRed));
+    scene_->StartPending();
+    EXPECT_TRUE(IsRed(Draw().Mean(0.45f, 0.45f, 0.55f, 0.55f))) << "drawn while on";
+    k.off(*r, *cam);
+    const Vec4 mid = Draw().Mean(0.45f, 0.45f, 0.55f, 0.55f);
+    EXPECT_FALSE(IsRed(mid));
+    // With no camera at all the frame is black; otherwise the camera's background shows.
+    EXPECT_NEAR(mid.z, k.cameraOff ? 0.0f : 0.5f, 0.02f);
+  }
+}
+
+TEST_F(RenderTest, BoxCastsAShadowOnTheGround) {
+  Camera* cam = AddTopCamera(30, 8);
+  auto ground = std::make_shared<Material>("ground", Vec4(0.8f, 0.8f, 0.8f, 1));
+  SceneObject* g = scene_->CreateObject("ground");
+  auto* gr = g->AddComponent<MeshRenderer>(meshes::Plane(40, 40, 10), ground);
+  gr->castShadows = false;
+  AddBox({0, 3, 0}, {2, 2, 2}, std::make_shared<Material>("box", kBlue));
+  // Light travelling toward +X and down at 45 degrees: the shadow falls about 3 m to the +X.
+  world().settings.sunDirection = glm::normalize(Vec3(1, -1, 0));
+  world().settings.shadows = true;
+  const Image img = Draw();
+  const float inShadow = Brightness(Pixel(img, *cam, {3.2f, 0, 0}));
+  const float inSun = Brightness(Pixel(img, *cam, {-4.5f, 0, 3}));
+  const float besideShadow = Brightness(Pixel(img, *cam, {3.2f, 0, 3.5f}));
+  EXPECT_LT(inShadow, inSun * 0.75f);
+  EXPECT_LT(inShadow, besideShadow * 0.75f);
+
+  // Without the shadow map the same spot is as bright as the rest of the ground.
+  world().settings.shadows = false;
+  const Image flat = Draw();
+  EXPECT_NEAR(Brightness(Pixel(flat, *cam, {3.2f, 0, 0})), inSun, 0.03f);
+  // A renderer that receives no shadows stays bright under the box.
+  world().settings.shadows = true;
+  gr->receiveShadows = false;
+  EXPECT_NEAR(Brightness(Pixel(Draw(), *cam, {3.2f, 0, 0})), inSun, 0.03f);
+}
+
+TEST_F(RenderTest, InstancingDrawsEveryInstanceInOneCall) {
+  AddTopCamera(20, 10);  // 20 m across the picture's height: 6 pixels a metre
+  auto green = Flat(kGreen);
+  auto cube = meshes::Box(Vec3(1.0f));
+  constexpr int kSide = 8;
+  for (int i = 0; i < kSide; ++i)
+    for (int j = 0; j < kSide; ++j) {
+      SceneObject* o = scene_->CreateObject("cube");
+      o->transform().setPosition({float(i) * 2 - 7, 0, float(j) * 2 - 7});
+      o->AddComponent<MeshRenderer>(cube, green);
+    }
+  const Image img = Draw();
+  int lit = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) lit += img.At(x, y).y > 0.5f;
+  const float perCube = 6.0f * 6.0f;
+  EXPECT_NEAR(float(lit), perCube * kSide * kSide, perCube * kSide * kSide * 0.15f);
+  EXPECT_EQ(renderer_->stats().instances, kSide * kSide);
+  EXPECT_EQ(renderer_->stats().drawCalls, 1);
+}
+
+TEST_F(RenderTest, MaterialColourAndTextureOffsetChangeThePixels) {
+  AddCamera({0, 0, -10}, {0, 0, 0});
+  auto shared = Flat(Vec4(1.0f));
+  auto tex = textures::Split(kRed, kGreen);
+  tex->repeat = true;
+  shared->mainTexture = tex;
+  MeshRenderer* a = AddBox({-2.5f, 0, 0}, {4, 4, 0.1f}, shared);
+  MeshRenderer* b = AddBox({2.5f, 0, 0}, {4, 4, 0.1f}, shared);
+  // Each face spans about a quarter of the picture's width, from x0.
+  auto halves = [](const Image& img, float x0) {
+    return std::pair{img.Mean(x0 + 0.04f, 0.45f, x0 + 0.09f, 0.55f),
+                     img.Mean(x0 + 0.17f, 0.45f, x0 + 0.22f, 0.55f)};
+  };
+  const Image before = Draw();
+  auto [aLeft, aRight] = halves(before, 0.21f);
+  ASSERT_TRUE(IsRed(aLeft) || IsRed(aRight));
+  EXPECT_NE(IsRed(aLeft), IsRed(aRight)) << "one half of each face is red, the other green";
+
+  // Half a texture of offset swaps the halves; on its own material, b is left as it was.
+  a->material()->SetTextureOffset("_MainTex", {0.5f, 0});
+  const Image shifted = Draw();
+  auto [sLeft, sRight] = halves(shifted, 0.21f);
+  EXPECT_EQ(IsRed(sLeft), IsRed(aRight));
+  EXPECT_EQ(IsRed(sRight), IsRed(aLeft));
+  auto [bLeft, bRight] = halves(shifted, 0.53f);
+  EXPECT_EQ(IsRed(bLeft), IsRed(aLeft));
+
+  // "_Color" multiplies the texture.
+  b->material()->SetColor("_Color", {0, 0, 1, 1});
+  const Image tinted = Draw();
+  auto [tLeft, tRight] = halves(tinted, 0.53f);
+  EXPECT_LT(tLeft.x + tRight.x + tLeft.y + tRight.y, 0.1f);
+  // The texture's red and green carry only a tenth of blue each.
+  EXPECT_NEAR(tLeft.z, 0.1f, 0.03f);
+  EXPECT_NEAR(tRight.z, 0.1f, 0.03f);
+  b->material()->SetColor("_Color", {1, 1, 1, 1});
+  b->material()->mainTexture = nullptr;
+  b->material()->SetColor("_Color", kBlue);
+  auto [uLeft, uRight] = halves(Draw(), 0.53f);
+  EXPECT_GT(uLeft.z, 0.8f);
+  EXPECT_GT(uRight.z, 0.8f);
+}
+
+TEST_F(RenderTest, CamerasDrawInDepthOrderIntoTheirRects) {
+  Camera* a = AddCamera({0, 0, -10}, {0, 0, 0});
+  Camera* b = AddCamera({0, 0, -10}, {0, 0, 0});
+  a->backgroundColor = kRed;
+  b->backgroundColor = kBlue;
+  struct Case {
+    float depthA, depthB;
+    bool redWins;
+  };
+  for (const Case& c : {Case{1, 0, true}, Case{0, 1, false}, Case{-3, -2, false}}) {
+    a->depth = c.depthA;
+    b->depth = c.depthB;
+    const Vec4 mid = Draw().Mean(0.4f, 0.4f, 0.6f, 0.6f);
+    EXPECT_EQ(mid.x > mid.z, c.redWins) << c.depthA << " vs " << c.depthB;
+  }
+  // A picture-in-picture camera only covers its rectangle.
+  a->depth = 1;
+  b->depth = 0;
+  a->rect = {0.5f, 0.0f, 0.5f, 1.0f};
+  const Image img = Draw();
+  EXPECT_GT(img.Mean(0.1f, 0.4f, 0.4f, 0.6f).z, 0.8f);
+  EXPECT_GT(img.Mean(0.6f, 0.4f, 0.9f, 0.6f).x, 0.8f);
+}
+
+TEST_F(RenderTest, LayerCullDistancesAndOrthographicSize) {
+  Camera* cam = AddCamera({0, 0, -30}, {0, 0, 0});
+  MeshRenderer* r = AddBox({0, 0, 0}, {4, 4, 4}, Flat(kRed));
+  r->gameObject().layer = 9;
+  for (auto [limit, drawn] : {std::pair{0.0f, true}, {20.0f, false}, {40.0f, true}}) {
+    cam->layerCullDistances[9] = limit;
+    EXPECT_EQ(IsRed(Draw().Mean(0.48f, 0.48f, 0.52f, 0.52f)), drawn) << limit;
+  }
+  cam->layerCullDistances[9] = 20;
+  cam->layerCullDistances[0] = 0;
+  r->gameObject().layer = 0;  // the limit is per layer
+  EXPECT_TRUE(IsRed(Draw().Mean(0.48f, 0.48f, 0.52f, 0.52f)));
+
+  // Orthographic: doubling the size halves the box on the screen.
+  cam->orthographic = true;
+  auto redRows = [](const Image& img) {
+    int n = 0;
+    for (int y = 0; y < kH; ++y) n += IsRed(img.At(kW / 2, y));
+    return n;
+  };
+  cam->orthographicSize = 4;
+  const int big = redRows(Draw());
+  cam->orthographicSize = 8;
+  const int small = redRows(Draw());
+  EXPECT_NEAR(big, kH / 2, 2);
+  EXPECT_NEAR(small, kH / 4, 2);
+}
+
+// Draws a translucent white veil over everything, then a red quad clipped to the left half.
+class VeilDrawer : public OverlayDrawer {
+ public:
+  void DrawOverlay(Scene&, Overlay& o) override {
+    const Vec2 s = o.screenSize();
+    o.DrawQuad({{{0, 0}, {s.x, 0}, s, {0, s.y}}, {0, 0}, {1, 1}, {1, 1, 1, 0.5f}, 0});
+    o.PushClip({0, 0}, {s.x * 0.5f, s.y});
+    o.PushClip({0, s.y * 0.5f}, s);  // nested: only the top-left quarter is left
+    o.DrawQuad({{{0, 0}, {s.x, 0}, s, {0, s.y}}, {0, 0}, {1, 1}, kRed, texture});
+    o.PopClip();
+    o.PopClip();
+  }
+  TextureHandle texture = 0;
+};
+
+TEST_F(RenderTest, OverlayBlendsOnTopAndClips) {
+  Camera* cam = AddCamera({0, 0, -10}, {0, 0, 0});
+  cam->backgroundColor = {0, 0, 0, 1};
+  AddBox({0, 0, 0}, {30, 30, 1}, Flat(kBlue));  // fills the view
+  VeilDrawer veil;
+  const uint8_t white[4] = {255, 255, 255, 255};
+  veil.texture = renderer_->overlay().CreateTexture(1, 1, white);
+  ASSERT_NE(veil.texture, 0u);
+  OverlayDrawers::Add(&veil);
+  const Image img = Draw();
+  OverlayDrawers::Remove(&veil);
+  const Vec4 veiled = img.Mean(0.6f, 0.6f, 0.9f, 0.9f);  // bottom right: veil only
+  EXPECT_NEAR(veiled.x, 0.5f * 0.1f + 0.5f, 0.05f);
+  EXPECT_NEAR(veiled.z, 0.5f * 0.9f + 0.5f, 0.05f);
+  EXPECT_TRUE(IsRed(img.Mean(0.05f, 0.05f, 0.45f, 0.45f))) << "top-left quarter";
+  EXPECT_FALSE(IsRed(img.Mean(0.05f, 0.55f, 0.45f, 0.95f))) << "clipped away below";
+  EXPECT_FALSE(IsRed(img.Mean(0.55f, 0.05f, 0.95f, 0.45f))) << "clipped away right";
+  EXPECT_GE(renderer_->overlay().drawCallsLastFrame(), 2);
+  renderer_->overlay().DestroyTexture(veil.texture);
+}
+
+TEST_F(RenderTest, ScreenshotOfThePresentedFrame) {
+  Camera* cam = AddCamera({0, 0, -10}, {0, 0, 0});
+  cam->backgroundColor = kGreen;
+  scene_->StartPending();
+  test::TempDir dir;
+  const std::string path = dir.path() + "/shot.png";
+  renderer_->CaptureNextFrame(path);
+  renderer_->OnRender(*scene_);
+  ASSERT_TRUE(renderer_->captured());
+  ASSERT_EQ(renderer_->captureError(), "");
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << f.rdbuf();
+  const std::string png = bytes.str();
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
+                                            int(png.size()), &w, &h, &n, 4);
+  ASSERT_NE(px, nullptr) << "not a PNG";
+  EXPECT_EQ(w, kW);
+  EXPECT_EQ(h, kH);
+  EXPECT_NEAR(px[(h / 2 * w + w / 2) * 4 + 1], 230, 3);  // green
+  EXPECT_EQ(px[3], 255);
+  stbi_image_free(px);
+
+  // A folder that cannot exist gives a reason, not a crash.
+  renderer_->CaptureNextFrame("/proc/no/such/dir/shot.png");
+  renderer_->OnRender(*scene_);
+  EXPECT_NE(renderer_->captureError(), "");
+}
+
+TEST(NullRendererTest, RunsTheSameComponentsWithoutAGpu) {
+  Scene scene("headless");
+  SceneObject* o = scene.CreateObject("box");
+  o->AddComponent<MeshRenderer>(meshes::Box(Vec3(1.0f)), std::make_shared<Material>());
+  o->AddComponent<Camera>();
+  scene.StartPending();
+  VeilDrawer veil;
+  OverlayDrawers::Add(&veil);
+  NullRenderer r;
+  r.OnRender(scene);
+  r.OnRender(scene);
+  OverlayDrawers::Remove(&veil);
+  EXPECT_EQ(r.framesRendered(), 2);
+  EXPECT_EQ(r.overlay().quadsDrawn(), 4);
+  EXPECT_EQ(scene.system<RenderWorld>().renderers().size(), 1u);
+  EXPECT_NE(r.overlay().CreateTexture(4, 4, nullptr), 0u);
+}
+
+}  // namespace
+}  // namespace qs
