@@ -1,6 +1,6 @@
 #include "engine/render/gl_overlay.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "engine/render/gl_resources.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 #include "engine/render/render_target.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl.h"
 
 #include <algorithm>
 

@@ -14,5 +14,9 @@ target_sources(quayside_engine PRIVATE
   render/texture.cpp
   render/window.cpp
 )
-pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
-target_link_libraries(quayside_engine PUBLIC PkgConfig::SDL2 PkgConfig::EPOXY PkgConfig::STB)
+if(EMSCRIPTEN)
+  target_link_libraries(quayside_engine PUBLIC PkgConfig::SDL2 PkgConfig::EPOXY stb)
+else()
+  pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+  target_link_libraries(quayside_engine PUBLIC PkgConfig::SDL2 PkgConfig::EPOXY PkgConfig::STB)
+endif()

@@ -68,12 +68,14 @@ bool Window::Open(const std::string& title, int width, int height, bool fullscre
     Close();
     return false;
   }
+#ifndef __EMSCRIPTEN__
   if (epoxy_gl_version() < 33) {
     *error = "the GL driver offers version " + std::to_string(epoxy_gl_version() / 10) + "." +
              std::to_string(epoxy_gl_version() % 10) + ", 3.3 is needed";
     Close();
     return false;
   }
+#endif
   SDL_GL_SetSwapInterval(1);
   fullscreen_ = fullscreen;
   syncScreenSize();

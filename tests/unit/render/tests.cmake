@@ -2,7 +2,10 @@ quayside_test(render_data_tests
   unit/render/render_data_test.cpp
 )
 # Draws off-screen through SDL's offscreen driver with EGL and Mesa; fails when no GL context
-# can be made rather than skipping.
-quayside_test(render_gl_tests
-  unit/render/render_gl_test.cpp
-)
+# can be made rather than skipping. Under node there is no GL at all: the browser build's
+# drawing is checked by the page test in headless Chromium instead.
+if(NOT EMSCRIPTEN)
+  quayside_test(render_gl_tests
+    unit/render/render_gl_test.cpp
+  )
+endif()
