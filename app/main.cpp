@@ -18,6 +18,7 @@
 #include "engine/input/scripted_input.h"
 #include "engine/input/sdl_input.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/ui_input_module.h"
 #include "engine/render/window.h"
 #include "engine/services/secure_prefs.h"
 #include "engine/services/storage.h"
@@ -87,6 +88,10 @@ int main(int argc, char** argv) {
   else
     Input::UseBackend(&sdlInput);
   AudioSystem::Open(cl.headless ? AudioBackend::Loopback : AudioBackend::Device);
+  // Touches (and the mouse as the first touch) reach the widgets after the input has its frame.
+  UiInputModule uiInput([] { return Input::touches(); },
+                        [] { return Vec2(Application::screenWidth(), Application::screenHeight()); });
+  FrameLoop::AddModule(&uiInput);
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
@@ -123,6 +128,7 @@ int main(int argc, char** argv) {
     }
   }
   FrameLoop::Shutdown();
+  FrameLoop::RemoveModule(&uiInput);
   Input::UseBackend(nullptr);
   if (renderer) FrameLoop::RemoveModule(renderer.get());
   FrameLoop::RemoveModule(&nullRenderer);

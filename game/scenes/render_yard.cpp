@@ -87,6 +87,25 @@ void BuildStraddleCarrier(Scene& scene, SceneObject* root, std::shared_ptr<Mesh>
 
 }  // namespace
 
+std::shared_ptr<Mesh> ContainerBoxMesh(bool withBottom) {
+  BoxUv uv;
+  using A = textures::ContainerAtlas;
+  uv.face[0] = uv.face[1] = A::kSide;
+  uv.face[2] = uv.face[3] = A::kRoof;
+  uv.face[4] = A::kFront;
+  uv.face[5] = A::kDoors;
+  return meshes::Box(YardMeasures::kContainer40, uv,
+                     withBottom ? meshes::kBoxAllFaces : meshes::kBoxNoBottom);
+}
+
+std::vector<std::shared_ptr<Material>> ContainerLiveryMaterials() {
+  std::vector<std::shared_ptr<Material>> liveries;
+  uint32_t texSeed = 11;
+  for (const Livery& l : textures::Liveries())
+    liveries.push_back(Lit(l.name.c_str(), Vec4(1.0f), textures::Container(l, texSeed++), 0.25f));
+  return liveries;
+}
+
 RenderYard BuildRenderYard(Scene& scene, const RenderYardOptions& options) {
   RenderYard yard;
   scene.system<RenderWorld>().settings.groundHeight = YardMeasures::kGroundY;
@@ -126,18 +145,9 @@ RenderYard BuildRenderYard(Scene& scene, const RenderYardOptions& options) {
        Lit("quay edge", {0.45f, 0.44f, 0.42f, 1}, concrete));
 
   // Stacks: every livery is one material, so the whole yard is a handful of instanced draws.
-  BoxUv uv;
-  using A = textures::ContainerAtlas;
-  uv.face[0] = uv.face[1] = A::kSide;
-  uv.face[2] = uv.face[3] = A::kRoof;
-  uv.face[4] = A::kFront;
-  uv.face[5] = A::kDoors;
   // Boxes stand on the ground or on each other: their bottoms are never seen.
-  auto box = meshes::Box(YardMeasures::kContainer40, uv, meshes::kBoxNoBottom);
-  std::vector<std::shared_ptr<Material>> liveries;
-  uint32_t texSeed = 11;
-  for (const Livery& l : textures::Liveries())
-    liveries.push_back(Lit(l.name.c_str(), Vec4(1.0f), textures::Container(l, texSeed++), 0.25f));
+  auto box = ContainerBoxMesh();
+  const std::vector<std::shared_ptr<Material>> liveries = ContainerLiveryMaterials();
 
   yard.containersRoot = scene.CreateObject("Containers");
   Transform* croot = &yard.containersRoot->transform();

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/core/math.h"
 
@@ -13,6 +15,8 @@ namespace qs {
 class Scene;
 class Camera;
 class SceneObject;
+class Mesh;
+class Material;
 
 struct RenderYardOptions {
   int containers = 3400;
@@ -35,5 +39,10 @@ struct YardMeasures {
 };
 
 RenderYard BuildRenderYard(Scene& scene, const RenderYardOptions& options = {});
+
+// A 40 ft box textured with the container atlas; stacked boxes leave out the unseen bottom.
+std::shared_ptr<Mesh> ContainerBoxMesh(bool withBottom = false);
+// One material per operator's livery, so a yard of them is a handful of instanced draws.
+std::vector<std::shared_ptr<Material>> ContainerLiveryMaterials();
 
 }  // namespace qs

@@ -13,6 +13,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/physics/wheel_tuning.h"
+#include "game/scenes/sandbox_view.h"
 
 namespace qs {
 namespace {
@@ -43,8 +44,11 @@ SandboxControlSource& Source() {
   return s;
 }
 
+SandboxControls gLast;
+
 SandboxControls CurrentControls(double seconds) {
-  return Source() ? Source()() : ScriptedSandboxDrive(seconds);
+  gLast = Source() ? Source()() : ScriptedSandboxDrive(seconds);
+  return gLast;
 }
 
 std::string Fmt(const char* f, double a, double b = 0, double c = 0) {
@@ -138,7 +142,8 @@ class SandboxMark : public ComponentT<SandboxMark> {
   }
 };
 
-SceneObject* MakeContainer(Scene& s, const std::string& name, const Vec3& centre, bool asleep) {
+SceneObject* MakeContainer(Scene& s, const std::string& name, const Vec3& centre, bool asleep,
+                           SandboxParts& parts) {
   SceneObject* c = s.CreateObject(name);
   c->tag = "Container";
   c->transform().setPosition(centre);
@@ -146,11 +151,14 @@ SceneObject* MakeContainer(Scene& s, const std::string& name, const Vec3& centre
   rb->startAsleep = asleep;
   c->AddComponent<BoxCollider>(kContainerSize);
   c->AddComponent<ConfigurableJoint>()->yMotion = JointMotion::Free;
+  parts.containers.push_back(c);
   return c;
 }
 
 void BuildSandbox(Scene& s) {
   s.system<PhysicsWorld>();
+  SandboxParts parts;
+  parts.vehicleStart = kVehicleStart;
   SceneObject* ground = s.CreateObject("Ground");
   ground->transform().setPosition({0, -0.5f, 0});
   ground->AddComponent<BoxCollider>(Vec3(400, 1, 400));
@@ -162,7 +170,7 @@ void BuildSandbox(Scene& s) {
         const Vec3 at = kStacksOrigin + Vec3(col * kStackAcross, t * kStackUp, row * kStackAlong);
         MakeContainer(s,
                       "Container" + std::to_string(row) + std::to_string(col) + std::to_string(t),
-                      at, true);
+                      at, true, parts);
         if (row == 0 && col == 0) topOfFirstStack = at.y + kContainerSize.y * 0.5f;
       }
 
@@ -194,7 +202,9 @@ void BuildSandbox(Scene& s) {
   hookBody->setIsKinematic(true);
   hook->AddComponent<BoxCollider>(Vec3(2.4f, 0.4f, 12.0f));
   SceneObject* load = MakeContainer(
-      s, "HangingContainer", hookAt - Vec3(0, 0.2f + kContainerSize.y * 0.5f + 0.1f, 0), false);
+      s, "HangingContainer", hookAt - Vec3(0, 0.2f + kContainerSize.y * 0.5f + 0.1f, 0), false,
+      parts);
+  parts.containers.pop_back();  // it hangs: not one of the stacked ones
   auto* j = load->GetComponent<ConfigurableJoint>();
   j->yMotion = JointMotion::Locked;
   j->connectedBody = hookBody;
@@ -206,6 +216,14 @@ void BuildSandbox(Scene& s) {
   hc->floor = topOfFirstStack + 0.5f + kContainerSize.y + 1.0f;
   Log::Debug("sandbox: built; the hanging container sits " +
              Fmt("%.2f m above its stack", hookAt.y - 0.4f - kContainerSize.y - topOfFirstStack));
+
+  parts.vehicle = truck;
+  parts.vehicleBody = body;
+  for (int i = 0; i < 4; ++i) parts.wheels[i] = driver->wheels[i];
+  parts.hook = hook;
+  parts.hangingContainer = load;
+  parts.mark = mark;
+  AddSandboxView(s, parts);
 }
 
 }  // namespace
@@ -224,6 +242,8 @@ SandboxControls ScriptedSandboxDrive(double t) {
   c.release = t >= 5.0 && t < 5.1;
   return c;
 }
+
+const SandboxControls& LastSandboxControls() { return gLast; }
 
 void SetSandboxControlSource(SandboxControlSource source) {
   Source() = std::move(source);

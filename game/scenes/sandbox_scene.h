@@ -8,6 +8,9 @@
 #pragma once
 
 #include <functional>
+#include <vector>
+
+#include "engine/core/math.h"
 
 namespace qs {
 
@@ -24,9 +27,27 @@ struct SandboxControls {
 
 using SandboxControlSource = std::function<SandboxControls()>;
 
+class SceneObject;
+class RigidBody;
+class WheelCollider;
+
+// What the physics set-up made, for the parts that draw, sound and steer it.
+struct SandboxParts {
+  SceneObject* vehicle = nullptr;
+  RigidBody* vehicleBody = nullptr;
+  WheelCollider* wheels[4] = {};
+  SceneObject* hook = nullptr;
+  SceneObject* hangingContainer = nullptr;
+  SceneObject* mark = nullptr;
+  std::vector<SceneObject*> containers;  // the stacked ones
+  Vec3 vehicleStart{0.0f};
+};
+
 void RegisterSandboxScene();
 // Replaces the scripted drive; an empty function brings the script back.
 void SetSandboxControlSource(SandboxControlSource source);
+// The controls as the vehicle last read them (for the readouts).
+const SandboxControls& LastSandboxControls();
 // The built-in script: the controls at `seconds` since the scene started.
 SandboxControls ScriptedSandboxDrive(double seconds);
 
