@@ -5,18 +5,28 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <string>
 
+#include "engine/audio/audio_system.h"
 #include "engine/core/application.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
+#include "engine/input/input.h"
+#include "engine/input/sdl_input.h"
+#include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "engine/ui/ui_input_module.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/services/build_settings.h"
 #include "engine/services/idb_storage.h"
 #include "engine/services/secure_prefs.h"
 #include "game/flow/game_scene_loader.h"
+#include "game/scenes/sandbox_scene.h"
+#include "game/scenes/sandbox_view.h"
 #include "game/scenes/scenes.h"
 
 namespace {
@@ -25,6 +35,10 @@ using namespace qs;
 
 constexpr const char* kDataDir = "/data";
 Window gWindow;
+std::unique_ptr<GlRenderer> gRenderer;
+SdlInput gInput;
+UiInputModule gUiInput([] { return Input::touches(); },
+                       [] { return Vec2(Application::screenWidth(), Application::screenHeight()); });
 double gLast = 0;
 std::string gStartScene;
 
@@ -56,14 +70,30 @@ void Frame() {
   EM_ASM({ Module.qsFrames = (Module.qsFrames || 0) + 1; });
 }
 
+void Fail(const std::string& why) {
+  Log::Error(why);
+  EM_ASM({ Module.qsFailed && Module.qsFailed(UTF8ToString($0)); }, why.c_str());
+}
+
 void StartScene() {
   RegisterGameScenes();
+  RegisterSandboxScene();
   std::string error;
-  if (!gWindow.Open("Quayside", Application::screenWidth(), Application::screenHeight(), &error)) {
-    Log::Error("no WebGL2: " + error);
-    EM_ASM({ Module.qsFailed && Module.qsFailed(UTF8ToString($0)); }, error.c_str());
+  if (!gWindow.Open("Quayside", Application::screenWidth(), Application::screenHeight(), false,
+                    &error)) {
+    Fail("no WebGL2: " + error);
     return;
   }
+  gRenderer = std::make_unique<GlRenderer>(&gWindow);
+  if (!gRenderer->Init(&error)) {
+    Fail("the renderer cannot start: " + error);
+    return;
+  }
+  FrameLoop::AddModule(gRenderer.get());
+  Input::UseBackend(&gInput);
+  // The page resumes the audio context on the first touch; until then the mix is silent.
+  AudioSystem::Open(AudioBackend::Device);
+  FrameLoop::AddModule(&gUiInput);
   if (!SceneManager::LoadSceneNow(gStartScene)) SceneManager::LoadSceneNow(kMenuSceneName);
   emscripten_set_main_loop(Frame, 0, false);
 }
@@ -99,6 +129,39 @@ extern "C" EMSCRIPTEN_KEEPALIVE int qs_pref_int(const char* key) {
   return qs::SecurePrefs::GetInt(key);
 }
 extern "C" EMSCRIPTEN_KEEPALIVE int qs_idb_syncs() { return qs::IdbStorage::syncsDone(); }
+
+// For the page's tests: the proving ground's readouts, as JSON.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* qs_sandbox_state() {
+  static std::string out;
+  const qs::SandboxViewState& s = qs::SandboxViewStateNow();
+  char buf[256];
+  std::snprintf(buf, sizeof buf,
+                "{\"speedKmh\":%.3f,\"cameraOrbit\":%.3f,\"resets\":%d,\"shadows\":%s,"
+                "\"cameraMode\":%d,\"gasHeld\":%s,\"touches\":%d}",
+                s.speedKmh, s.cameraOrbit, s.resets, s.shadows ? "true" : "false", s.cameraMode,
+                s.gasHeld ? "true" : "false", qs::Input::touchCount());
+  out = buf;
+  return out.c_str();
+}
+
+// The centre of a named widget in CSS pixels of the page (origin top-left), or -1s.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* qs_widget_center(const char* name) {
+  static std::string out = "[-1,-1]";
+  out = "[-1,-1]";
+  qs::Scene* scene = qs::SceneManager::active();
+  qs::SceneObject* o = scene ? scene->Find(name) : nullptr;
+  qs::UiRect* r = o ? o->GetComponent<qs::UiRect>() : nullptr;
+  if (!r) return out.c_str();
+  qs::Vec2 lo, hi;
+  r->ScreenRect(&lo, &hi);
+  const double dpr = emscripten_get_device_pixel_ratio();
+  const double x = (lo.x + hi.x) * 0.5 / dpr;
+  const double y = (qs::Application::screenHeight() - (lo.y + hi.y) * 0.5) / dpr;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "[%.1f,%.1f]", x, y);
+  out = buf;
+  return out.c_str();
+}
 
 int main(int argc, char** argv) {
   using namespace qs;

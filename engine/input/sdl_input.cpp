@@ -30,6 +30,10 @@ Mapping MappingOf(uint32_t windowId) {
     int pw = 0, ph = 0, ww = 0, wh = 0;
     SDL_GetWindowSize(w, &ww, &wh);
     SDL_GetWindowSizeInPixels(w, &pw, &ph);
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas's buffer itself; SDL sees only its CSS size.
+    pw = Application::screenWidth(), ph = Application::screenHeight();
+#endif
     if (ww > 0 && wh > 0 && pw > 0 && ph > 0) m = {float(ww), float(wh), float(pw), float(ph)};
   }
   m.pointsW = std::max(m.pointsW, 1.0f), m.pointsH = std::max(m.pointsH, 1.0f);

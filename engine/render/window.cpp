@@ -1,5 +1,9 @@
 #include "engine/render/window.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 #include <SDL.h>
 #include "engine/render/gl.h"
 
@@ -96,7 +100,13 @@ void Window::Close() {
 
 void Window::DrawableSize(int* width, int* height) const {
   *width = *height = 0;
+#ifdef __EMSCRIPTEN__
+  // The page sizes the canvas's drawing buffer (CSS size times the device pixel ratio); SDL
+  // only knows the CSS size.
+  emscripten_get_canvas_element_size("#canvas", width, height);
+#else
   if (window_) SDL_GL_GetDrawableSize(window_, width, height);
+#endif
 }
 
 void Window::syncScreenSize() {

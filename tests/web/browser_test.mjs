@@ -4,7 +4,7 @@
 import { chromium } from 'playwright-core';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
-import { gzipSync } from 'node:zlib';
+import { gzipSync, inflateSync } from 'node:zlib';
 import { execSync } from 'node:child_process';
 import path from 'node:path';
 
@@ -33,6 +33,25 @@ const server = createServer(async (req, res) => {
 });
 await new Promise(r => server.listen(0, '127.0.0.1', r));
 const base = `http://127.0.0.1:${server.address().port}/`;
+
+// The raw scanlines of a PNG (filter bytes included): enough to tell how much of two
+// screenshots of the same size differs.
+function pngScanlines(buf) {
+  const parts = [];
+  for (let off = 8; off < buf.length;) {
+    const len = buf.readUInt32BE(off), type = buf.toString('ascii', off + 4, off + 8);
+    if (type === 'IDAT') parts.push(buf.subarray(off + 8, off + 8 + len));
+    off += 12 + len;
+  }
+  return inflateSync(Buffer.concat(parts));
+}
+function differingFraction(a, b) {
+  const x = pngScanlines(a), y = pngScanlines(b);
+  if (x.length !== y.length) return 1;
+  let d = 0;
+  for (let i = 0; i < x.length; i++) if (Math.abs(x[i] - y[i]) > 8) d++;
+  return d / x.length;
+}
 
 let passed = 0, failed = 0;
 function check(name, ok, detail = '') {
@@ -85,7 +104,51 @@ try {
   check('stored values survive a reload', (await pref('Coins')) === 100);
   check('a new start flips AdsChoice (the store was read back)', (await pref('AdsChoice')) === 1 - ads,
         `(before ${ads}, after ${await pref('AdsChoice')})`);
-  await page.screenshot({ path: shot });
+  check('no page errors on the menu', !logs.some(l => l.startsWith('pageerror')), logs.join('\n'));
+
+  // The proving ground, played with two fingers: one holds the gas pedal while the other drags
+  // the camera around; then a tap on the reset button.
+  const state = () => page.evaluate(() => JSON.parse(UTF8ToString(Module._qs_sandbox_state())));
+  const centre = name => page.evaluate(n => JSON.parse(UTF8ToString(
+      Module.ccall('qs_widget_center', 'number', ['string'], [n]))), name);
+  const t1 = Date.now();
+  await page.goto(base + '?scene=sandbox');
+  await waitFrames(1, 20000);
+  const sandboxFirst = (Date.now() - t1) / 1000;
+  console.log(`figure web_sandbox_first_frame ${sandboxFirst.toFixed(2)} s`);
+  check('proving ground: first frame within 5 s', sandboxFirst <= 5, `(${sandboxFirst} s)`);
+  await waitFrames(5, 20000);
+  const before = await page.screenshot();
+  const s0 = await state();
+  const gas = await centre('GasButton');
+  check('the gas pedal is on the page', gas[0] > 400 && gas[1] > 225, JSON.stringify(gas));
+  const cdp = await context.newCDPSession(page);
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  const pedal = { x: gas[0], y: gas[1], id: 1 };
+  await touch('touchStart', [pedal]);
+  await touch('touchStart', [pedal, { x: 380, y: 200, id: 2 }]);
+  let held = false;
+  for (let i = 1; i <= 20; i++) {
+    await touch('touchMove', [pedal, { x: 380 - i * 12, y: 200, id: 2 }]);
+    await page.waitForTimeout(60);
+    held = held || (await state()).gasHeld;
+  }
+  await page.waitForTimeout(1500);
+  const s1 = await state();
+  await touch('touchEnd', [pedal]);
+  await touch('touchEnd', []);
+  check('two fingers: the pedal is held while the other finger drags', held);
+  check('two fingers: the vehicle moves', s1.speedKmh > 1 && s0.speedKmh < 1,
+        `(${s0.speedKmh} -> ${s1.speedKmh} km/h)`);
+  check('two fingers: the camera turns', Math.abs(s1.cameraOrbit - s0.cameraOrbit) > 20,
+        `(${s0.cameraOrbit} -> ${s1.cameraOrbit} deg)`);
+  const reset = await centre('ResetButton');
+  await page.touchscreen.tap(reset[0], reset[1]);
+  await page.waitForTimeout(300);
+  check('a tap on reset counts once', (await state()).resets === 1, JSON.stringify(await state()));
+  const after = await page.screenshot({ path: shot });
+  const changed = differingFraction(before, after);
+  check('the picture changed', changed > 0.05, `(${(changed * 100).toFixed(1)} % differs)`);
   check('no page errors', !logs.some(l => l.startsWith('pageerror')), logs.join('\n'));
 } finally {
   await browser.close();
