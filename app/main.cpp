@@ -23,7 +23,9 @@
 
 namespace {
 
-void OnSignal(int) { qs::Application::Quit(); }
+void OnSignal(int) {
+  qs::Application::Quit();
+}
 
 }  // namespace
 

@@ -17,10 +17,19 @@ int Parse(std::vector<std::string> args, CommandLine& cl) {
 
 TEST(CommandLine, BadArgumentsExitWithTwo) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--level", "abc"}, {"--frames", "-3"}, {"--level", "40"},  {"--level", "0"},
-      {"--bogus"},        {"--seed", "x"},    {"--lang", "12"},   {"--frames"},
-      {"--window", "1280"}, {"--window", "x720"}, {"--window", "1280x-720"},
-      {"--window", "10x10"}, {"--window", "800x600", "--fullscreen"},
+      {"--level", "abc"},
+      {"--frames", "-3"},
+      {"--level", "40"},
+      {"--level", "0"},
+      {"--bogus"},
+      {"--seed", "x"},
+      {"--lang", "12"},
+      {"--frames"},
+      {"--window", "1280"},
+      {"--window", "x720"},
+      {"--window", "1280x-720"},
+      {"--window", "10x10"},
+      {"--window", "800x600", "--fullscreen"},
       {"--headless", "--screenshot", "a.png"},
   };
   for (const auto& args : bad) {
@@ -35,8 +44,8 @@ TEST(CommandLine, BadArgumentsExitWithTwo) {
 
 TEST(CommandLine, GoodArgumentsAreTaken) {
   CommandLine cl;
-  ASSERT_EQ(Parse({"--headless", "--frames", "60", "--seed", "9", "--data-dir", "/tmp/x",
-                   "--lang", "uk_UA.UTF-8", "--level", "32", "--verbose"},
+  ASSERT_EQ(Parse({"--headless", "--frames", "60", "--seed", "9", "--data-dir", "/tmp/x", "--lang",
+                   "uk_UA.UTF-8", "--level", "32", "--verbose"},
                   cl),
             -1);
   EXPECT_TRUE(cl.headless);
