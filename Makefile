@@ -7,7 +7,7 @@ WEB_ENV    ?= $(or $(QUAYSIDE_WEB_CACHE),$(HOME)/.cache/quayside-web)/sysroot/to
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build run test test-fast test-asan test-web test-browser web web-serve tidy bench clean
+.PHONY: all deps build run test test-fast test-asan test-web test-browser web web-serve tidy bench screenshots clean
 
 all: build
 
@@ -66,6 +66,12 @@ test: test-fast test-asan tidy test-web
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
+
+# Off-screen views of the demo yard (overview, 2,000 and 3,400 boxes, close-up) as PNGs.
+screenshots: build
+	mkdir -p $(BUILD)/screenshots
+	SDL_VIDEODRIVER=offscreen $(BUILD)/bench/render_bench --png $(BUILD)/screenshots
+	@ls $(BUILD)/screenshots/*.png
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_WEB)

@@ -44,15 +44,15 @@ int ParseCommandLine(int argc, char** argv, CommandLine& out) {
 
   app.add_flag("--sandbox", out.sandbox, "Load the physics proving ground instead of the menu");
   std::string windowSize;
-  auto* window = app.add_option("--window", windowSize, "Window size in pixels, e.g. 1280x720")
-                     ->type_name("WxH")
-                     ->check(CLI::Validator(
-                         [](std::string& v) {
-                           int w = 0, h = 0;
-                           return ParseWindowSize(v, &w, &h) ? std::string()
-                                                             : "not a window size: " + v;
-                         },
-                         "WxH"));
+  auto* window =
+      app.add_option("--window", windowSize, "Window size in pixels, e.g. 1280x720")
+          ->type_name("WxH")
+          ->check(CLI::Validator(
+              [](std::string& v) {
+                int w = 0, h = 0;
+                return ParseWindowSize(v, &w, &h) ? std::string() : "not a window size: " + v;
+              },
+              "WxH"));
   app.add_flag("--fullscreen", out.fullscreen, "Start fullscreen (F11 toggles)")->excludes(window);
   app.add_option("--screenshot", out.screenshot,
                  "Write the last frame as a PNG (after --frames N, default 1)")
@@ -60,7 +60,8 @@ int ParseCommandLine(int argc, char** argv, CommandLine& out) {
 
   auto* prefs = app.add_subcommand("prefs", "Print every stored key and its value");
   prefs->fallthrough();
-  auto* reset = prefs->add_subcommand("reset", "Reset the stored settings and progress to defaults");
+  auto* reset =
+      prefs->add_subcommand("reset", "Reset the stored settings and progress to defaults");
   reset->fallthrough();
 
   try {

@@ -29,7 +29,9 @@
 
 namespace {
 
-void OnSignal(int) { qs::Application::Quit(); }
+void OnSignal(int) {
+  qs::Application::Quit();
+}
 
 }  // namespace
 

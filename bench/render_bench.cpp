@@ -39,7 +39,8 @@ Result Time(qs::GlRenderer& renderer, qs::Scene& scene, const std::string& png) 
   if (!png.empty()) {
     renderer.CaptureNextFrame(png);
     renderer.OnRender(scene);
-    if (!renderer.captureError().empty()) std::fprintf(stderr, "%s\n", renderer.captureError().c_str());
+    if (!renderer.captureError().empty())
+      std::fprintf(stderr, "%s\n", renderer.captureError().c_str());
   }
   return r;
 }

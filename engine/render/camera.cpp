@@ -40,7 +40,11 @@ Ray Camera::ScreenPointToRay(const Vec2& screen, const Vec2& size) const {
   return {pn, glm::normalize(pf - pn)};
 }
 
-void Camera::OnEnable() { scene().system<RenderWorld>().Add(this); }
-void Camera::OnDisable() { scene().system<RenderWorld>().Remove(this); }
+void Camera::OnEnable() {
+  scene().system<RenderWorld>().Add(this);
+}
+void Camera::OnDisable() {
+  scene().system<RenderWorld>().Remove(this);
+}
 
 }  // namespace qs

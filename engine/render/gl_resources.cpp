@@ -83,7 +83,9 @@ bool ShaderProgram::Build(const char* name, const char* vertex, const char* frag
   return true;
 }
 
-void ShaderProgram::Use() const { glUseProgram(id_); }
+void ShaderProgram::Use() const {
+  glUseProgram(id_);
+}
 
 int ShaderProgram::Uniform(const char* name) {
   for (auto& [n, loc] : uniforms_)

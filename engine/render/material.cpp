@@ -30,7 +30,9 @@ void Material::set(const std::string& n, const Vec4& v) {
     props_.push_back({n, v});
 }
 
-void Material::SetColor(const std::string& property, const Vec4& c) { set(property, c); }
+void Material::SetColor(const std::string& property, const Vec4& c) {
+  set(property, c);
+}
 
 Vec4 Material::GetColor(const std::string& property) const {
   const Property* p = find(property);

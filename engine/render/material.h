@@ -21,7 +21,7 @@ class Material {
 
   std::string name;
   std::shared_ptr<Texture> mainTexture;  // none: plain white
-  bool unlit = false;        // colour as is: lamps, markers, the sky-facing sea
+  bool unlit = false;                    // colour as is: lamps, markers, the sky-facing sea
   bool transparent = false;  // drawn after the opaque pass, blended by the colour's alpha
   float specular = 0.15f;    // strength of the sun's highlight
   float shininess = 24.0f;

@@ -72,7 +72,9 @@ void Quad(Mesh& m, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, c
   for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + i);
 }
 
-Vec2 Ring(float angle) { return Vec2(std::cos(angle), std::sin(angle)); }
+Vec2 Ring(float angle) {
+  return Vec2(std::cos(angle), std::sin(angle));
+}
 
 // A band of quads around the X axis between two (x, radius) profile points; normals smooth
 // around the axis, tilted by the profile's slope.
@@ -97,8 +99,7 @@ void Band(Mesh& m, int segments, float x0, float r0, float x1, float r1, float v
 }
 
 // A flat disc (or ring when inner > 0) at x facing +X (facing >0) or -X.
-void Disc(Mesh& m, int segments, float x, float inner, float outer, float facing,
-          uint32_t color) {
+void Disc(Mesh& m, int segments, float x, float inner, float outer, float facing, uint32_t color) {
   const uint32_t base = uint32_t(m.vertices.size());
   const Vec3 n(facing > 0 ? 1.0f : -1.0f, 0, 0);
   for (int i = 0; i <= segments; ++i) {
@@ -118,7 +119,9 @@ void Disc(Mesh& m, int segments, float x, float inner, float outer, float facing
 }
 
 // Rotation taking the X axis to the Y axis (for round shapes built around X).
-Mat4 XToY() { return glm::mat4_cast(AngleAxis(90.0f, kForward)); }
+Mat4 XToY() {
+  return glm::mat4_cast(AngleAxis(90.0f, kForward));
+}
 
 }  // namespace
 
@@ -195,17 +198,21 @@ std::shared_ptr<Mesh> Arrow(float length, float width, float thickness) {
   const float headLen = std::min(length * 0.45f, width * 1.2f);
   const float shaft = width * 0.45f, half = width * 0.5f, ty = thickness * 0.5f;
   // Outline in XZ, counter-clockwise seen from above in raw coordinates (X right, Z up).
-  const std::vector<Vec2> outline = {
-      {-shaft * 0.5f, 0.0f},           {shaft * 0.5f, 0.0f},  {shaft * 0.5f, length - headLen},
-      {half, length - headLen},        {0.0f, length},        {-half, length - headLen},
-      {-shaft * 0.5f, length - headLen}};
+  const std::vector<Vec2> outline = {{-shaft * 0.5f, 0.0f},
+                                     {shaft * 0.5f, 0.0f},
+                                     {shaft * 0.5f, length - headLen},
+                                     {half, length - headLen},
+                                     {0.0f, length},
+                                     {-half, length - headLen},
+                                     {-shaft * 0.5f, length - headLen}};
   auto P = [&](const Vec2& p, float y) { return Vec3(p.x, y, p.y); };
   // Top and bottom as fans over convex pieces: the shaft rectangle and the head triangle.
   auto cap = [&](float y, bool up) {
     auto tri = [&](Vec2 a, Vec2 b, Vec2 c) {
       const uint32_t base = uint32_t(m->vertices.size());
       const Vec3 n(0, up ? 1.0f : -1.0f, 0);
-      for (Vec2 p : {a, b, c}) m->vertices.push_back({P(p, y), n, Vec2(p.x / width + 0.5f, p.y / length)});
+      for (Vec2 p : {a, b, c})
+        m->vertices.push_back({P(p, y), n, Vec2(p.x / width + 0.5f, p.y / length)});
       if (up)
         for (uint32_t k : {0u, 2u, 1u}) m->indices.push_back(base + k);
       else
@@ -227,13 +234,16 @@ std::shared_ptr<Mesh> Arrow(float length, float width, float thickness) {
 
 std::shared_ptr<Mesh> Plane(float sizeX, float sizeZ, float tile, float cell) {
   auto m = std::make_shared<Mesh>("plane");
-  const int nx = std::max(1, int(std::ceil(sizeX / cell))), nz = std::max(1, int(std::ceil(sizeZ / cell)));
+  const int nx = std::max(1, int(std::ceil(sizeX / cell))),
+            nz = std::max(1, int(std::ceil(sizeZ / cell)));
   for (int j = 0; j <= nz; ++j)
     for (int i = 0; i <= nx; ++i) {
-      const float x = sizeX * (float(i) / float(nx) - 0.5f), z = sizeZ * (float(j) / float(nz) - 0.5f);
+      const float x = sizeX * (float(i) / float(nx) - 0.5f),
+                  z = sizeZ * (float(j) / float(nz) - 0.5f);
       // u against x keeps the picture the right way round seen from above (see Box); a plane
       // one tile wide shows the tile's width exactly once.
-      m->vertices.push_back({{x, 0, z}, {0, 1, 0}, {(sizeX * 0.5f - x) / tile, (z + sizeZ * 0.5f) / tile}});
+      m->vertices.push_back(
+          {{x, 0, z}, {0, 1, 0}, {(sizeX * 0.5f - x) / tile, (z + sizeZ * 0.5f) / tile}});
     }
   for (int j = 0; j < nz; ++j)
     for (int i = 0; i < nx; ++i) {

@@ -7,14 +7,18 @@ namespace qs {
 
 Material* MeshRenderer::material() {
   if (!ownsMaterial_) {
-    sharedMaterial = sharedMaterial ? std::make_shared<Material>(*sharedMaterial)
-                                    : std::make_shared<Material>();
+    sharedMaterial =
+        sharedMaterial ? std::make_shared<Material>(*sharedMaterial) : std::make_shared<Material>();
     ownsMaterial_ = true;
   }
   return sharedMaterial.get();
 }
 
-void MeshRenderer::OnEnable() { scene().system<RenderWorld>().Add(this); }
-void MeshRenderer::OnDisable() { scene().system<RenderWorld>().Remove(this); }
+void MeshRenderer::OnEnable() {
+  scene().system<RenderWorld>().Add(this);
+}
+void MeshRenderer::OnDisable() {
+  scene().system<RenderWorld>().Remove(this);
+}
 
 }  // namespace qs

@@ -17,7 +17,10 @@ class MeshRenderer : public ComponentT<MeshRenderer> {
       : mesh(std::move(m)), sharedMaterial(std::move(mat)) {}
   // A copy shares the original's material, even one the original made its own.
   MeshRenderer(const MeshRenderer& o)
-      : ComponentT(o), mesh(o.mesh), sharedMaterial(o.sharedMaterial), castShadows(o.castShadows),
+      : ComponentT(o),
+        mesh(o.mesh),
+        sharedMaterial(o.sharedMaterial),
+        castShadows(o.castShadows),
         receiveShadows(o.receiveShadows) {}
 
   std::shared_ptr<Mesh> mesh;

@@ -16,9 +16,9 @@ class Scene;
 using TextureHandle = uint32_t;
 
 struct OverlayQuad {
-  Vec2 corners[4];                 // bottom-left, bottom-right, top-right, top-left
-  Vec2 uv0{0, 0}, uv1{1, 1};       // uv of the bottom-left and top-right corners
-  Vec4 color{1, 1, 1, 1};          // multiplies the texture
+  Vec2 corners[4];            // bottom-left, bottom-right, top-right, top-left
+  Vec2 uv0{0, 0}, uv1{1, 1};  // uv of the bottom-left and top-right corners
+  Vec4 color{1, 1, 1, 1};     // multiplies the texture
   TextureHandle texture = 0;
 };
 

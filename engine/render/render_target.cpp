@@ -35,7 +35,9 @@ bool RenderTarget::complete(std::string* error) const {
   return false;
 }
 
-Image RenderTarget::Read() const { return ReadFramebuffer(fbo_, width_, height_); }
+Image RenderTarget::Read() const {
+  return ReadFramebuffer(fbo_, width_, height_);
+}
 
 Image ReadFramebuffer(uint32_t framebuffer, int width, int height) {
   Image img;

@@ -21,7 +21,7 @@ struct RenderSettings {
   Vec3 ambientGround{0.28f, 0.26f, 0.23f};  // light bounced off the yard
   Vec3 skyZenith{0.23f, 0.44f, 0.76f};
   Vec3 skyHorizon{0.70f, 0.80f, 0.90f};
-  float fogDensity = 0.0022f;  // per metre, squared-exponential
+  float fogDensity = 0.0022f;     // per metre, squared-exponential
   float shadowDistance = 120.0f;  // metres of the view that the shadow map covers
   // Height of the ground: a camera looking down at it from high up gets its shadows around the
   // point it looks at rather than in the empty air in front of it.

@@ -54,8 +54,8 @@ bool SphereVisible(const std::array<Plane, 6>& planes, const Vec3& c, float r) {
 // World bounding sphere of a mesh under a model matrix.
 void WorldSphere(const Mesh& mesh, const Mat4& m, Vec3& centre, float& radius) {
   centre = Vec3(m * Vec4(mesh.boundsCenter(), 1));
-  const float s = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])),
-                            glm::length(Vec3(m[2]))});
+  const float s =
+      std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
   radius = mesh.boundingRadius() * s;
 }
 
@@ -137,8 +137,7 @@ void GlRenderer::Render(Scene& scene, RenderTarget* target, int width, int heigh
   overlay_.End();
 }
 
-void GlRenderer::BuildBatches(std::vector<Item>& items, std::vector<Batch>& out,
-                              bool byMeshOnly) {
+void GlRenderer::BuildBatches(std::vector<Item>& items, std::vector<Batch>& out, bool byMeshOnly) {
   // Small meshes first and near instances first: big floors drawn last and far boxes behind
   // near ones fail the early depth test instead of being shaded and then hidden.
   std::sort(items.begin(), items.end(), [byMeshOnly](const Item& a, const Item& b) {
@@ -158,7 +157,8 @@ void GlRenderer::BuildBatches(std::vector<Item>& items, std::vector<Batch>& out,
     const bool same = !out.empty() && out.back().mesh == it.mesh &&
                       (byMeshOnly || (out.back().material == it.material &&
                                       out.back().receiveShadows == it.receiveShadows));
-    if (!same) out.push_back({it.mesh, it.material, it.receiveShadows, int(instanceData_.size()), 0});
+    if (!same)
+      out.push_back({it.mesh, it.material, it.receiveShadows, int(instanceData_.size()), 0});
     instanceData_.push_back(matrices_[it.matrix]);
     ++out.back().count;
   }
@@ -183,8 +183,8 @@ void GlRenderer::DrawBatches(const std::vector<Batch>& batches, size_t from, siz
     if (lit) {
       const Material& m = b.material ? *b.material : DefaultMaterial();
       const Vec4 color = m.GetColor("_Color");
-      const Vec3 emission = m.HasProperty("_EmissionColor") ? Vec3(m.GetColor("_EmissionColor"))
-                                                           : Vec3(0.0f);
+      const Vec3 emission =
+          m.HasProperty("_EmissionColor") ? Vec3(m.GetColor("_EmissionColor")) : Vec3(0.0f);
       const Vec2 scale = m.GetTextureScale("_MainTex"), offset = m.GetTextureOffset("_MainTex");
       glUniform4fv(program.Uniform("uColor"), 1, glm::value_ptr(color));
       glUniform1f(program.Uniform("uAlpha"), color.w);
@@ -197,8 +197,8 @@ void GlRenderer::DrawBatches(const std::vector<Batch>& batches, size_t from, siz
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, m.mainTexture ? TextureId(*m.mainTexture) : whiteTexture_);
     }
-    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.mesh->indices.size()), GL_UNSIGNED_INT,
-                            nullptr, b.count);
+    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.mesh->indices.size()), GL_UNSIGNED_INT, nullptr,
+                            b.count);
     ++stats_.drawCalls;
     if (!lit) ++stats_.shadowDrawCalls;
   }
@@ -245,8 +245,8 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
   Vec3 corners[8];
   int k = 0;
   for (float d : {dNear, dFar}) {
-    const float hh = cam.orthographic ? cam.orthographicSize
-                                      : d * std::tan(cam.fieldOfView * kDeg2Rad * 0.5f);
+    const float hh =
+        cam.orthographic ? cam.orthographicSize : d * std::tan(cam.fieldOfView * kDeg2Rad * 0.5f);
     const float hw = hh * aspect;
     for (float sy : {-1.0f, 1.0f})
       for (float sx : {-1.0f, 1.0f}) corners[k++] = p + f * d + r * (sx * hw) + u * (sy * hh);
@@ -260,8 +260,8 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
   const Vec3 L = glm::normalize(s.sunDirection);
   const Vec3 up = std::fabs(L.y) > 0.99f ? kForward : kUp;
   const Mat4 view = glm::lookAt(centre - L * (radius + kShadowBackDistance), centre, up);
-  Mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.0f,
-                         2.0f * radius + kShadowBackDistance);
+  Mat4 proj =
+      glm::ortho(-radius, radius, -radius, radius, 0.0f, 2.0f * radius + kShadowBackDistance);
   // Snap to whole texels so the map does not shimmer as the camera moves.
   const Vec4 o = proj * view * Vec4(0, 0, 0, 1);
   const Vec2 texel = Vec2(o) * (float(shadowSize_) * 0.5f);
@@ -282,8 +282,7 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
     WorldSphere(*mr->mesh, m, c, rad);
     const Vec4 lc = lightViewProj_ * Vec4(c, 1);
     const float margin = rad / radius;
-    if (std::fabs(lc.x) > 1 + margin || std::fabs(lc.y) > 1 + margin || lc.z > 1 + margin)
-      continue;
+    if (std::fabs(lc.x) > 1 + margin || std::fabs(lc.y) > 1 + margin || lc.z > 1 + margin) continue;
     items_.push_back({mr->mesh.get(), nullptr, false, uint32_t(matrices_.size()), lc.z});
     matrices_.push_back(m);
   }
@@ -330,8 +329,7 @@ void GlRenderer::DrawSky(const RenderSettings& s, const Mat4& viewProj) {
   glDepthFunc(GL_LESS);
 }
 
-void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int height,
-                            uint32_t fbo) {
+void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int height, uint32_t fbo) {
   const RenderSettings& s = world.settings;
   const int vx = int(cam.rect.x * float(width)), vy = int(cam.rect.y * float(height));
   const int vw = std::max(1, int(cam.rect.z * float(width)));
@@ -356,8 +354,11 @@ void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int heig
                    cam.backgroundColor.w);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
-    case ClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-    case ClearFlags::Nothing: break;
+    case ClearFlags::Depth:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case ClearFlags::Nothing:
+      break;
   }
   glDisable(GL_SCISSOR_TEST);
 
@@ -380,8 +381,7 @@ void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int heig
     const float dist = glm::length(c - eye);
     if (limit > 0.0f && dist > limit) continue;
     const Material* mat = mr->sharedMaterial.get();
-    Item it{mr->mesh.get(), mat, mr->receiveShadows, uint32_t(matrices_.size()),
-            dist};
+    Item it{mr->mesh.get(), mat, mr->receiveShadows, uint32_t(matrices_.size()), dist};
     matrices_.push_back(m);
     (mat && mat->transparent ? transparent : items_).push_back(it);
   }
@@ -404,9 +404,9 @@ void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int heig
   const Vec3 sunFog = glm::mix(s.skyHorizon, s.sunColor, 0.35f);
   glUniformMatrix4fv(lit_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
   glUniformMatrix4fv(lit_.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-  glUniform1f(lit_.Uniform("uNormalBias"),
-              shadowValid_ ? kShadowNormalBiasTexels * 2.0f * shadowRadius_ / float(shadowSize_)
-                           : 0.0f);
+  glUniform1f(
+      lit_.Uniform("uNormalBias"),
+      shadowValid_ ? kShadowNormalBiasTexels * 2.0f * shadowRadius_ / float(shadowSize_) : 0.0f);
   glUniform3fv(lit_.Uniform("uSunDir"), 1, glm::value_ptr(toSun));
   glUniform3fv(lit_.Uniform("uSunColor"), 1, glm::value_ptr(sun));
   glUniform3fv(lit_.Uniform("uAmbientSky"), 1, glm::value_ptr(s.ambientSky));

@@ -30,9 +30,9 @@ struct RenderSettings;
 
 struct FrameStats {
   int cameras = 0;
-  int drawCalls = 0;        // scene draws of the frame, shadow pass included
+  int drawCalls = 0;  // scene draws of the frame, shadow pass included
   int shadowDrawCalls = 0;
-  int instances = 0;        // renderers drawn by the cameras, summed over cameras
+  int instances = 0;  // renderers drawn by the cameras, summed over cameras
   int shadowCasters = 0;
 };
 

@@ -54,15 +54,17 @@ float Noise(float x, float y, int period, uint32_t seed) {
   const int xi = int(std::floor(x)), yi = int(std::floor(y));
   const float fx = x - float(xi), fy = y - float(yi);
   auto at = [&](int i, int j) {
-    return Hash(uint32_t(((i % period) + period) % period), uint32_t(((j % period) + period) % period),
-                seed);
+    return Hash(uint32_t(((i % period) + period) % period),
+                uint32_t(((j % period) + period) % period), seed);
   };
   const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
   return Lerp(Lerp(at(xi, yi), at(xi + 1, yi), sx), Lerp(at(xi, yi + 1), at(xi + 1, yi + 1), sx),
               sy);
 }
 
-Vec4 Shade(const Vec4& c, float k) { return Vec4(Vec3(c) * k, c.w); }
+Vec4 Shade(const Vec4& c, float k) {
+  return Vec4(Vec3(c) * k, c.w);
+}
 
 // A 3 x 5 pixel font for the operators' names and box numbers: rows top to bottom, three bits
 // each, the high bit on the left.
@@ -112,10 +114,10 @@ float Rib(float t) {
 
 // Tuning of the container pattern, in atlas pixels of a 1024 x 512 texture.
 constexpr int kAtlasW = 1024, kAtlasH = 512;
-constexpr int kSideRibs = 50;   // ribs along a 40 ft wall
-constexpr int kRail = 10;       // top and bottom rails
-constexpr int kCornerPost = 14; // corner posts at both ends of a wall
-constexpr int kDoorRibs = 5;    // horizontal ribs on each door leaf
+constexpr int kSideRibs = 50;    // ribs along a 40 ft wall
+constexpr int kRail = 10;        // top and bottom rails
+constexpr int kCornerPost = 14;  // corner posts at both ends of a wall
+constexpr int kDoorRibs = 5;     // horizontal ribs on each door leaf
 
 void Logo(Texture& t, const Livery& l, int x0, int y0, int x1, int y1) {
   const float cx = 0.5f * float(x0 + x1), cy = 0.5f * float(y0 + y1);
@@ -125,12 +127,23 @@ void Logo(Texture& t, const Livery& l, int x0, int y0, int x1, int y1) {
       const float dx = (float(x) - cx) / rx, dy = (float(y) - cy) / ry;
       bool on = false;
       switch (l.logo) {
-        case 0: on = std::fabs(dy) < 0.35f; break;
-        case 1: on = dx * dx * 4.0f + dy * dy < 1.0f; break;
-        case 2: on = std::fabs(dx) * 2.0f + std::fabs(dy) < 1.0f; break;
-        default: on = int(std::floor((dx * 3.0f + dy) * 1.5f + 10.0f)) % 2 == 0 && std::fabs(dy) < 0.8f;
+        case 0:
+          on = std::fabs(dy) < 0.35f;
+          break;
+        case 1:
+          on = dx * dx * 4.0f + dy * dy < 1.0f;
+          break;
+        case 2:
+          on = std::fabs(dx) * 2.0f + std::fabs(dy) < 1.0f;
+          break;
+        default:
+          on = int(std::floor((dx * 3.0f + dy) * 1.5f + 10.0f)) % 2 == 0 && std::fabs(dy) < 0.8f;
       }
-      if (on) t.SetPixel(x, y, Vec4(Vec3(l.marking) * (Vec3(t.GetPixel(x, y)) / Vec3(glm::max(l.body, Vec4(0.05f)))), 1));
+      if (on)
+        t.SetPixel(
+            x, y,
+            Vec4(Vec3(l.marking) * (Vec3(t.GetPixel(x, y)) / Vec3(glm::max(l.body, Vec4(0.05f)))),
+                 1));
     }
 }
 
@@ -154,16 +167,19 @@ std::shared_ptr<Texture> Container(const Livery& l, uint32_t seed) {
   // Walls: ribs along u, rails and corner posts, grime that runs down from the roof.
   for (int y = 0; y < kAtlasH; ++y)
     for (int x = 0; x < kAtlasW; ++x) {
-      const float grime = 0.9f + 0.1f * Noise(float(x) / 16.0f, float(y) / 16.0f, kAtlasW / 16, seed);
-      const float streak = 1.0f - 0.12f * Noise(float(x) / 3.0f, float(y) / 90.0f, kAtlasW / 3, seed + 7) *
-                                      float(y % sideY0) / float(sideY0);
+      const float grime =
+          0.9f + 0.1f * Noise(float(x) / 16.0f, float(y) / 16.0f, kAtlasW / 16, seed);
+      const float streak =
+          1.0f - 0.12f * Noise(float(x) / 3.0f, float(y) / 90.0f, kAtlasW / 3, seed + 7) *
+                     float(y % sideY0) / float(sideY0);
       t->SetPixel(x, y, Shade(l.body, grime * streak));
     }
   for (int y = sideY0; y < kAtlasH; ++y)
     for (int x = 0; x < kAtlasW; ++x) {
       float k = Rib(std::fmod(float(x) * kSideRibs / float(kAtlasW), 1.0f));
       const int fromBottom = y - sideY0, fromTop = kAtlasH - 1 - y;
-      if (fromBottom < kRail || fromTop < kRail) k = fromTop < kRail && fromTop > kRail - 3 ? 1.2f : 0.8f;
+      if (fromBottom < kRail || fromTop < kRail)
+        k = fromTop < kRail && fromTop > kRail - 3 ? 1.2f : 0.8f;
       if (x < kCornerPost || x >= kAtlasW - kCornerPost) k = 0.7f;
       t->SetPixel(x, y, Shade(t->GetPixel(x, y), k));
     }
@@ -172,7 +188,8 @@ std::shared_ptr<Texture> Container(const Livery& l, uint32_t seed) {
   Text(*t, l.name, 40, kAtlasH - 24, dot, l.marking);
   std::string number;
   for (int i = 0; i < 6; ++i) number += char('0' + int(Hash(uint32_t(i), 5, seed) * 9.99f));
-  Text(*t, number, kAtlasW - 40 - int(number.size()) * 4 * 4, kAtlasH - 24, 4, Vec4(0.95f, 0.95f, 0.95f, 1));
+  Text(*t, number, kAtlasW - 40 - int(number.size()) * 4 * 4, kAtlasH - 24, 4,
+       Vec4(0.95f, 0.95f, 0.95f, 1));
 
   // Door end: two leaves with horizontal ribs, a frame, four locking bars with handles.
   const Vec4 d = glm::vec4(ContainerAtlas::kDoors) * Vec4(kAtlasW, kAtlasH, kAtlasW, kAtlasH);
@@ -197,7 +214,8 @@ std::shared_ptr<Texture> Container(const Livery& l, uint32_t seed) {
   const Vec4 f = glm::vec4(ContainerAtlas::kFront) * Vec4(kAtlasW, kAtlasH, kAtlasW, kAtlasH);
   for (int y = int(f.y); y < int(f.w); ++y)
     for (int x = int(f.x); x < int(f.z); ++x)
-      t->SetPixel(x, y, Shade(t->GetPixel(x, y), Rib(std::fmod(float(x) * 12.0f / (f.z - f.x), 1.0f))));
+      t->SetPixel(x, y,
+                  Shade(t->GetPixel(x, y), Rib(std::fmod(float(x) * 12.0f / (f.z - f.x), 1.0f))));
   const Vec4 r = glm::vec4(ContainerAtlas::kRoof) * Vec4(kAtlasW, kAtlasH, kAtlasW, kAtlasH);
   for (int y = int(r.y); y < int(r.w); ++y)
     for (int x = int(r.x); x < int(r.z); ++x)

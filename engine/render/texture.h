@@ -19,8 +19,8 @@ class Texture {
   Texture& operator=(const Texture&) = delete;
 
   std::string name;
-  bool repeat = true;     // else clamp to edge
-  bool mipmaps = true;    // trilinear when set, else bilinear
+  bool repeat = true;   // else clamp to edge
+  bool mipmaps = true;  // trilinear when set, else bilinear
   int width() const { return width_; }
   int height() const { return height_; }
   std::vector<uint8_t>& pixels() { return pixels_; }

@@ -14,7 +14,9 @@
 
 namespace qs {
 
-Window::~Window() { Close(); }
+Window::~Window() {
+  Close();
+}
 
 bool Window::DisplayAvailable() {
 #ifdef __EMSCRIPTEN__
@@ -41,7 +43,8 @@ bool Window::Open(const std::string& title, int width, int height, bool fullscre
     *error = "no display found";
     return false;
   }
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != SDL_INIT_VIDEO &&
+      SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = std::string("no display could be opened (") + SDL_GetError() + ")";
     return false;
   }
@@ -57,13 +60,17 @@ bool Window::Open(const std::string& title, int width, int height, bool fullscre
 #endif
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // SDL's video and our own hold on the GL library stay until the process ends, so the driver
+  // stays loaded after the window closes: reopening is cheap, and the driver's own leftovers
+  // are not reported as leaks from an unloaded module by the sanitizer runs.
+  static bool glLibraryHeld = false;
+  if (!glLibraryHeld && SDL_GL_LoadLibrary(nullptr) == 0) glLibraryHeld = true;
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                              height, flags);
   if (!window_) {
     *error = std::string("cannot open a window (") + SDL_GetError() + ")";
-    SDL_Quit();
     return false;
   }
   context_ = SDL_GL_CreateContext(window_);
@@ -93,7 +100,6 @@ void Window::Close() {
   SdlEventPump::RemoveListener(this);
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
-  if (window_ || context_) SDL_Quit();
   context_ = nullptr;
   window_ = nullptr;
 }
@@ -134,8 +140,8 @@ void Window::SetFullscreen(bool on) {
 }
 
 void Window::OnSdlEvent(const SDL_Event& e) {
-  if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                    e.window.event == SDL_WINDOWEVENT_RESIZED))
+  if (e.type == SDL_WINDOWEVENT &&
+      (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
     syncScreenSize();
   if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat)
     SetFullscreen(!fullscreen_);

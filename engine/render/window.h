@@ -16,8 +16,7 @@ class Window : public SdlEventListener {
  public:
   ~Window() override;
   // False with a one-line reason when no window can be opened (no display, no GL).
-  bool Open(const std::string& title, int width, int height, bool fullscreen,
-            std::string* error);
+  bool Open(const std::string& title, int width, int height, bool fullscreen, std::string* error);
   bool Open(const std::string& title, int width, int height, std::string* error) {
     return Open(title, width, height, false, error);
   }

@@ -79,7 +79,8 @@ void BuildStraddleCarrier(Scene& scene, SceneObject* root, std::shared_ptr<Mesh>
   for (float sx : {-1.0f, 1.0f})
     for (float sz : {-1.0f, 1.0f})
       Part(scene, "rope", t, {sx * 1.0f, height + 0.3f, sz * 5.0f}, rope, steel)
-          ->GetComponent<MeshRenderer>()->castShadows = false;
+          ->GetComponent<MeshRenderer>()
+          ->castShadows = false;
   Part(scene, "spreader", t, {0, spreaderY, 0}, meshes::Box({2.44f, 0.35f, 12.19f}), frame);
   Part(scene, "load", t, {0, spreaderY - 0.175f - YardMeasures::kContainer40.y * 0.5f, 0},
        std::move(box), std::move(livery));
@@ -127,20 +128,23 @@ RenderYard BuildRenderYard(Scene& scene, const RenderYardOptions& options) {
   const float groundW = quayX + 1000.0f;  // from far inland to the quay edge
   Part(scene, "ground", nullptr, {quayX - groundW * 0.5f, g, 0},
        meshes::Plane(groundW, yardZ + 2000, 16.0f, 40.0f), floor)
-      ->GetComponent<MeshRenderer>()->castShadows = false;
+      ->GetComponent<MeshRenderer>()
+      ->castShadows = false;
   auto lane = Lit("lane", Vec4(1.0f), asphalt, 0.08f);
   for (int i = 0; i <= kBlocksAcross; ++i) {
     const float x = origin.x + float(i) * kPitchX + kLaneWidth * 0.5f;
     Part(scene, "lane", nullptr, {x, g + 0.02f, 0}, meshes::Plane(kLaneWidth, yardZ, kLaneWidth),
          lane)
-        ->GetComponent<MeshRenderer>()->castShadows = false;
+        ->GetComponent<MeshRenderer>()
+        ->castShadows = false;
   }
   auto sea = Lit("water", Vec4(1.0f), water, 0.9f);
   sea->shininess = 80.0f;
   sea->SetTextureScale("_MainTex", Vec2(1.0f));
-  Part(scene, "water", nullptr, {quayX + 600.0f, g - 2.5f, 0}, meshes::Plane(1200, 3000, 24.0f, 60.0f),
-       sea)
-      ->GetComponent<MeshRenderer>()->castShadows = false;
+  Part(scene, "water", nullptr, {quayX + 600.0f, g - 2.5f, 0},
+       meshes::Plane(1200, 3000, 24.0f, 60.0f), sea)
+      ->GetComponent<MeshRenderer>()
+      ->castShadows = false;
   Part(scene, "quay edge", nullptr, {quayX, g - 1.25f, 0}, meshes::Box({1.0f, 2.5f, 3000}),
        Lit("quay edge", {0.45f, 0.44f, 0.42f, 1}, concrete));
 

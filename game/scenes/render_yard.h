@@ -24,11 +24,11 @@ struct RenderYardOptions {
 };
 
 struct RenderYard {
-  Camera* camera = nullptr;          // overlooks every stack
-  SceneObject* vehicle = nullptr;    // the straddle carrier's root
+  Camera* camera = nullptr;        // overlooks every stack
+  SceneObject* vehicle = nullptr;  // the straddle carrier's root
   SceneObject* containersRoot = nullptr;
   int containers = 0;
-  Vec3 centre{0.0f};                 // middle of the stacked area, on the ground
+  Vec3 centre{0.0f};  // middle of the stacked area, on the ground
 };
 
 // Box and yard measures, metres.

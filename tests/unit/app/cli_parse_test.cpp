@@ -17,10 +17,19 @@ int Parse(std::vector<std::string> args, CommandLine& cl) {
 
 TEST(CommandLine, BadArgumentsExitWithTwo) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--level", "abc"}, {"--frames", "-3"}, {"--level", "40"},  {"--level", "0"},
-      {"--bogus"},        {"--seed", "x"},    {"--lang", "12"},   {"--frames"},
-      {"--window", "1280"}, {"--window", "x720"}, {"--window", "1280x-720"},
-      {"--window", "10x10"}, {"--window", "800x600", "--fullscreen"},
+      {"--level", "abc"},
+      {"--frames", "-3"},
+      {"--level", "40"},
+      {"--level", "0"},
+      {"--bogus"},
+      {"--seed", "x"},
+      {"--lang", "12"},
+      {"--frames"},
+      {"--window", "1280"},
+      {"--window", "x720"},
+      {"--window", "1280x-720"},
+      {"--window", "10x10"},
+      {"--window", "800x600", "--fullscreen"},
       {"--headless", "--screenshot", "a.png"},
   };
   for (const auto& args : bad) {
