@@ -470,6 +470,7 @@ void PhysicsWorld::sync() {
   buildPending();
   pushTransforms();
   pushedAt_ = Transform::changeCount();
+  syncJoints();
 }
 
 void PhysicsWorld::pushTransforms() {
@@ -618,10 +619,10 @@ void PhysicsWorld::BeforeFixedUpdate() {
 }
 
 void PhysicsWorld::Step(float dt) {
-  // What FixedUpdate made or moved; joints once, after FixedUpdate had its say.
+  // What FixedUpdate made or moved. Joint changes made in FixedUpdate wait for the next step:
+  // a joint takes the offset its bodies had before FixedUpdate moved them.
   buildPending();
   if (Transform::changeCount() != pushedAt_) pushTransforms();
-  syncJoints();
   for (WheelCollider* w : wheels_) w->prepare();
   stepping_ = true;
   world_->stepSimulation(dt, 1, dt);

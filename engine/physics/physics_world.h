@@ -2,9 +2,10 @@
 //
 // One fixed step, in this order: build what is new or changed (bodies, shapes, static
 // colliders); push kinematic and code-moved transforms; apply joint changes; FixedUpdate of the
-// components runs in between; push again whatever FixedUpdate moved; the wheels' forces; one
-// Bullet step; joints put their bodies at their exact offsets; dynamic transforms written back;
-// triggers tested and their enter/exit events dispatched to both objects of each pair.
+// components runs in between; push again whatever FixedUpdate moved (joint changes made there
+// wait for the next step); the wheels' forces; one Bullet step; joints put their bodies at
+// their exact offsets; dynamic transforms written back; triggers tested and their enter/exit
+// events dispatched to both objects of each pair.
 // Deterministic: one thread, a fixed step, and every list walked in registration order.
 #pragma once
 

@@ -220,6 +220,7 @@ SandboxControls ScriptedSandboxDrive(double t) {
   } else if (t < 10.0) {
     c.brake = 1.0f;
   }
+  c.hookUp = t >= 0.3 && t < 1.0;
   c.hookDown = t >= 1.0 && t < 4.0;
   c.release = t >= 5.0 && t < 5.1;
   return c;

@@ -2,6 +2,7 @@
 // Instantiate, bodies and colliders coming and going.
 #include <gtest/gtest.h>
 
+#include "engine/core/frame_loop.h"
 #include "engine/core/scene_manager.h"
 #include "physics_fixture.h"
 
@@ -201,6 +202,40 @@ TEST(PhysicsQueries, RaycastGoesToTheActiveScene) {
   EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
   EXPECT_EQ(hit.collider->gameObject().name, "Floor");
   SceneManager::ClearForTests();
+}
+
+// Moves its object in FixedUpdate, as a crane controller moves its kinematic hook.
+class Lifter : public ComponentT<Lifter> {
+ public:
+  void FixedUpdate() override { transform().translate({0, 0.1f, 0}); }
+};
+
+TEST(PhysicsFrameLoop, WhatFixedUpdateMovesIsSimulatedInTheSameStep) {
+  SceneManager::ClearForTests();
+  FrameLoop::ResetForTests();
+  SceneManager::Register("lift", [](Scene& s) {
+    SceneObject* hook = s.CreateObject("Hook");
+    hook->AddComponent<RigidBody>(10.0f)->setIsKinematic(true);
+    hook->AddComponent<BoxCollider>(Vec3(1.0f));
+    hook->AddComponent<Lifter>();
+    SceneObject* load = s.CreateObject("Load");
+    load->transform().setPosition({0, -2, 0});
+    load->AddComponent<RigidBody>(10.0f);
+    load->AddComponent<BoxCollider>(Vec3(1.0f));
+    auto* j = load->AddComponent<ConfigurableJoint>();
+    j->connectedBody = hook->GetComponent<RigidBody>();
+    load->GetComponent<RigidBody>()->setUseGravity(false);
+  });
+  SceneManager::LoadSceneNow("lift");
+  for (int i = 0; i < 10; ++i) FrameLoop::Tick(0.02);
+  Scene& s = *SceneManager::active();
+  auto* hook = s.Find("Hook")->GetComponent<RigidBody>();
+  auto* load = s.Find("Load");
+  EXPECT_NEAR(hook->transform().position().y, 1.0f, 1e-4f);
+  EXPECT_NEAR(hook->worldCenterOfMass().y, 1.0f, 1e-4f) << "the body lags its transform";
+  EXPECT_NEAR(load->transform().position().y, -1.0f, 1e-3f) << "the load lags its hook";
+  SceneManager::ClearForTests();
+  FrameLoop::ResetForTests();
 }
 
 }  // namespace
