@@ -2,6 +2,7 @@
 // in bare Bullet measured in the same run, and the cost of trigger volumes on top.
 // Plain timing: each figure is the mean over many steps after a warm-up.
 #include <btBulletDynamicsCommon.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWarmup = 100;
 constexpr int kMeasured = 1000;
-constexpr int kRounds = 10;
+constexpr int kRounds = 20;
 constexpr int kVehicles = 5;
 const Vec3 kContainer{2.44f, 2.59f, 12.19f};
 constexpr float kColumn = 2.53f, kTier = 2.62f, kRow = 12.77f;
@@ -199,6 +200,11 @@ void Compare(A& a, B& b, double& msA, double& msB) {
 }  // namespace
 
 int main() {
+  // One core, as the budget says; it also keeps the scheduler from moving the run about.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  sched_setaffinity(0, sizeof one, &one);
   struct Row {
     int containers;
     double ours, bare;
