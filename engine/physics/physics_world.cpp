@@ -714,8 +714,8 @@ namespace Physics {
 bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
              uint32_t layerMask) {
   Scene* s = SceneManager::active();
-  if (!s) return false;
-  return s->system<PhysicsWorld>().Raycast(origin, direction, maxDistance, hit, layerMask);
+  PhysicsWorld* w = s ? s->findSystem<PhysicsWorld>() : nullptr;
+  return w && w->Raycast(origin, direction, maxDistance, hit, layerMask);
 }
 
 }  // namespace Physics

@@ -194,6 +194,10 @@ TEST(PhysicsQueries, RaycastGoesToTheActiveScene) {
   SceneManager::ClearForTests();
   RaycastHit hit;
   EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10, hit)) << "no scene, no hit";
+  SceneManager::Register("bare", [](Scene& s) { s.CreateObject("Nothing"); });
+  SceneManager::LoadSceneNow("bare");
+  EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10, hit));
+  EXPECT_EQ(SceneManager::active()->findSystem<PhysicsWorld>(), nullptr) << "asking made a world";
   SceneManager::Register(
       "ray", [](Scene& s) { s.CreateObject("Floor")->AddComponent<BoxCollider>(Vec3(10, 1, 10)); });
   SceneManager::LoadSceneNow("ray");
