@@ -76,9 +76,9 @@ class SandboxDriver : public ComponentT<SandboxDriver> {
       const float speed = glm::dot(body->velocity(), transform().forward()) * 3.6f;
       float heading = Yaw(transform().rotation());
       if (heading >= 359.5f) heading -= 360.0f;  // prints as 0, not 360
-      Log::Debug(Fmt("sandbox t=%.0f s: speed %.1f km/h, heading %.0f deg", steps / 50, speed,
-                     Yaw(transform().rotation())) +
-                 Fmt(", rear wheel %.0f rpm", wheels[2]->rpm()));
+      Log::Debug(
+          Fmt("sandbox t=%.0f s: speed %.1f km/h, heading %.0f deg", steps / 50, speed, heading) +
+          Fmt(", rear wheel %.0f rpm", wheels[2]->rpm()));
     }
   }
   void RemapRefs(const RefRemapper& m) override {
