@@ -75,7 +75,7 @@ class SandboxDriver : public ComponentT<SandboxDriver> {
     if (steps % 50 == 0) {
       const float speed = glm::dot(body->velocity(), transform().forward()) * 3.6f;
       float heading = Yaw(transform().rotation());
-      if (heading >= 359.5f) heading -= 360.0f;  // prints as 0, not 360
+      if (heading >= 359.5f) heading = 0.0f;  // prints as 0, not 360
       Log::Debug(
           Fmt("sandbox t=%.0f s: speed %.1f km/h, heading %.0f deg", steps / 50, speed, heading) +
           Fmt(", rear wheel %.0f rpm", wheels[2]->rpm()));
