@@ -624,9 +624,7 @@ void PhysicsWorld::Step(float dt) {
   buildPending();
   if (Transform::changeCount() != pushedAt_) pushTransforms();
   for (WheelCollider* w : wheels_) w->prepare();
-  stepping_ = true;
   world_->stepSimulation(dt, 1, dt);
-  stepping_ = false;
   projectJoints();
   pullTransforms();
   triggers_->Evaluate(movers_);

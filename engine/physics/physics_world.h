@@ -121,7 +121,6 @@ class PhysicsWorld : public SceneSystem {
   uint64_t order_ = 0;
   uint64_t steps_ = 0;
   uint64_t pushedAt_ = 0;  // the transform change count when last pushed
-  bool stepping_ = false;
 };
 
 namespace Physics {

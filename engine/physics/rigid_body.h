@@ -105,7 +105,6 @@ class RigidBody : public ComponentT<RigidBody> {
   friend class TriggerSystem;
   friend class ConfigurableJoint;
   friend class WheelCollider;
-  void applyMassProps();
   void applyFactors();
   void applyGravityFlag();  // never wakes the body
   Vec3 effectiveCom() const;

@@ -34,7 +34,6 @@ class TriggerSystem {
   // DispatchEvents, so that handlers never see the world half updated.
   void Evaluate(const std::vector<RigidBody*>& movers);
   void DispatchEvents();
-  int count() const { return int(list_.size()); }
 
  private:
   struct Entry {

@@ -191,7 +191,6 @@ void WheelCollider::simulate(btDynamicsWorld& world, float dt) {
     rb.applyImpulse(ToBt(fwd * jx + side * jy), rel);
     tyreImpulse = jx;
   }
-  lastCompression_ = compression;
 
   // Then the tyre's reaction, then the brake, which can stop the wheel but never turn it
   // backwards.

@@ -123,8 +123,12 @@ TEST_F(TriggerTest, ColliderSwitchedOffOrDestroyedInsideSendsNoExit) {
     if (how != kDestroyMover) m->transform().setPosition({20, 1, 0});
     Steps(5);
     // Whichever side is still there heard nothing.
-    if (how != kDestroyMark) EXPECT_EQ(markLog->count("exit"), 0);
-    if (how != kDestroyMover) EXPECT_EQ(moverLog->count("exit"), 0);
+    if (how != kDestroyMark) {
+      EXPECT_EQ(markLog->count("exit"), 0);
+    }
+    if (how != kDestroyMover) {
+      EXPECT_EQ(moverLog->count("exit"), 0);
+    }
     if (how == kDeactivateMark || how == kDestroyMark) {
       // A fresh mark for the next round.
       SetUp();
