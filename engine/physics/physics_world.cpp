@@ -579,6 +579,27 @@ void PhysicsWorld::projectJoints() {
   }
 }
 
+void PhysicsWorld::followKinematicHooks() {
+  // A kinematic hook under a machine that just moved has its new pose in its transform only
+  // (its body catches up at the next push). What hangs from it follows the transform, so a
+  // load never trails its spreader by a step.
+  for (ConfigurableJoint* j : connectedJoints_) {
+    RigidBody* hook = j->applied_.connected;
+    if (!hook->kinematic_ || !j->allLocked() || !hook->transform().hasChanged) continue;
+    RigidBody* load = j->applied_.body;
+    const Transform& ht = hook->transform();
+    const btTransform hookXf =
+        ToBt(ht.position() + ht.rotation() * hook->effectiveCom(), ht.rotation());
+    const btTransform xf = hookXf * ToBt(j->offsetPos_, j->offsetRot_);
+    load->body_->setWorldTransform(xf);
+    load->body_->setInterpolationWorldTransform(xf);
+    const Quat R = ToGlm(xf.getRotation());
+    Transform& lt = load->transform();
+    lt.setPositionAndRotation(ToGlm(xf.getOrigin()) - R * load->effectiveCom(), R);
+    lt.hasChanged = false;
+  }
+}
+
 void PhysicsWorld::pullTransforms() {
   movers_.clear();
   for (RigidBody* b : bodies_) {
@@ -627,6 +648,7 @@ void PhysicsWorld::Step(float dt) {
   world_->stepSimulation(dt, 1, dt);
   projectJoints();
   pullTransforms();
+  followKinematicHooks();
   triggers_->Evaluate(movers_);
   for (RigidBody* b : movers_) {
     b->prevPos_ = b->transform().position();

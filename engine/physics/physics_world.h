@@ -95,6 +95,7 @@ class PhysicsWorld : public SceneSystem {
   void applyJoint(ConfigurableJoint* j);
   void releaseJoint(ConfigurableJoint* j);
   void projectJoints();
+  void followKinematicHooks();
   void pullTransforms();
   void runWheels(btDynamicsWorld& world, float dt);
   static void PreTick(btDynamicsWorld* world, float dt);
