@@ -2,6 +2,7 @@
 // in bare Bullet measured in the same run, and the cost of trigger volumes on top.
 // Plain timing: each figure is the mean over many steps after a warm-up.
 #include <btBulletDynamicsCommon.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWarmup = 100;
 constexpr int kMeasured = 1000;
-constexpr int kRounds = 10;
+constexpr int kRounds = 20;
 constexpr int kVehicles = 5;
 const Vec3 kContainer{2.44f, 2.59f, 12.19f};
 constexpr float kColumn = 2.53f, kTier = 2.62f, kRow = 12.77f;
@@ -199,6 +200,11 @@ void Compare(A& a, B& b, double& msA, double& msB) {
 }  // namespace
 
 int main() {
+  // One core, as the budget says; it also keeps the scheduler from moving the run about.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  sched_setaffinity(0, sizeof one, &one);
   struct Row {
     int containers;
     double ours, bare;
@@ -219,15 +225,33 @@ int main() {
   }
   const double triggers = withTriggers - without;
 
+  // Making the Bullet side of a full yard (the first step after a level is built) and tearing
+  // it down again, as every retry does.
+  double buildMs = 1e9, teardownMs = 1e9;
+  for (int r = 0; r < 3; ++r) {
+    auto yard = std::make_unique<OurYard>(3400, 0);
+    const auto t0 = Clock::now();
+    yard->step();
+    const auto t1 = Clock::now();
+    yard.reset();
+    const auto t2 = Clock::now();
+    buildMs = std::min(buildMs, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    teardownMs = std::min(teardownMs, std::chrono::duration<double, std::milli>(t2 - t1).count());
+  }
+
   std::printf("%-34s %10s %10s %8s\n", "physics step, 5 machines driving", "ours ms", "bare ms",
               "ratio");
   for (const Row& r : rows)
     std::printf("%5d settled containers %22.3f %10.3f %7.2fx\n", r.containers, r.ours, r.bare,
                 r.ours / r.bare);
   std::printf("3400 containers + 200 triggers %16.3f (triggers %.3f ms)\n", withTriggers, triggers);
+  std::printf("first step of a new 3400-container yard %.2f ms, scene teardown %.2f ms\n", buildMs,
+              teardownMs);
   std::printf("figure physics_step_2000 %.3f ms\n", rows[0].ours);
   std::printf("figure physics_step_3400 %.3f ms\n", rows[1].ours);
   std::printf("figure physics_ratio_3400 %.3f x\n", rows[1].ours / rows[1].bare);
   std::printf("figure triggers_200 %.3f ms\n", triggers);
+  std::printf("figure physics_build_3400 %.2f ms\n", buildMs);
+  std::printf("figure physics_teardown_3400 %.2f ms\n", teardownMs);
   return 0;
 }

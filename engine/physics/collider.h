@@ -54,10 +54,10 @@ class Collider : public Component {
   RigidBody* attached_ = nullptr;
   int solidIndex_ = -1;  // child index in the owner's compound
   std::unique_ptr<btCollisionObject> staticObject_;
-  uint64_t order_ = 0;     // registration order, for deterministic event order
-  int insideCount_ = 0;    // how many triggers list this collider as inside
-  int triggerIndex_ = -1;  // slot in the trigger list when this is a trigger
-  uint64_t stamp_ = 0;     // last trigger pass that tested this collider
+  uint64_t order_ = 0;               // registration order, for deterministic event order
+  std::vector<Collider*> insideOf_;  // the triggers that hold this collider
+  int triggerIndex_ = -1;            // slot in the trigger list when this is a trigger
+  uint64_t stamp_ = 0;               // last trigger pass that tested this collider
 };
 
 class BoxCollider : public Collider {

@@ -470,6 +470,7 @@ void PhysicsWorld::sync() {
   buildPending();
   pushTransforms();
   pushedAt_ = Transform::changeCount();
+  syncJoints();
 }
 
 void PhysicsWorld::pushTransforms() {
@@ -578,6 +579,27 @@ void PhysicsWorld::projectJoints() {
   }
 }
 
+void PhysicsWorld::followKinematicHooks() {
+  // A kinematic hook under a machine that just moved has its new pose in its transform only
+  // (its body catches up at the next push). What hangs from it follows the transform, so a
+  // load never trails its spreader by a step.
+  for (ConfigurableJoint* j : connectedJoints_) {
+    RigidBody* hook = j->applied_.connected;
+    if (!hook->kinematic_ || !j->allLocked() || !hook->transform().hasChanged) continue;
+    RigidBody* load = j->applied_.body;
+    const Transform& ht = hook->transform();
+    const btTransform hookXf =
+        ToBt(ht.position() + ht.rotation() * hook->effectiveCom(), ht.rotation());
+    const btTransform xf = hookXf * ToBt(j->offsetPos_, j->offsetRot_);
+    load->body_->setWorldTransform(xf);
+    load->body_->setInterpolationWorldTransform(xf);
+    const Quat R = ToGlm(xf.getRotation());
+    Transform& lt = load->transform();
+    lt.setPositionAndRotation(ToGlm(xf.getOrigin()) - R * load->effectiveCom(), R);
+    lt.hasChanged = false;
+  }
+}
+
 void PhysicsWorld::pullTransforms() {
   movers_.clear();
   for (RigidBody* b : bodies_) {
@@ -618,16 +640,15 @@ void PhysicsWorld::BeforeFixedUpdate() {
 }
 
 void PhysicsWorld::Step(float dt) {
-  // What FixedUpdate made or moved; joints once, after FixedUpdate had its say.
+  // What FixedUpdate made or moved. Joint changes made in FixedUpdate wait for the next step:
+  // a joint takes the offset its bodies had before FixedUpdate moved them.
   buildPending();
   if (Transform::changeCount() != pushedAt_) pushTransforms();
-  syncJoints();
   for (WheelCollider* w : wheels_) w->prepare();
-  stepping_ = true;
   world_->stepSimulation(dt, 1, dt);
-  stepping_ = false;
   projectJoints();
   pullTransforms();
+  followKinematicHooks();
   triggers_->Evaluate(movers_);
   for (RigidBody* b : movers_) {
     b->prevPos_ = b->transform().position();
@@ -713,8 +734,8 @@ namespace Physics {
 bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
              uint32_t layerMask) {
   Scene* s = SceneManager::active();
-  if (!s) return false;
-  return s->system<PhysicsWorld>().Raycast(origin, direction, maxDistance, hit, layerMask);
+  PhysicsWorld* w = s ? s->findSystem<PhysicsWorld>() : nullptr;
+  return w && w->Raycast(origin, direction, maxDistance, hit, layerMask);
 }
 
 }  // namespace Physics

@@ -2,9 +2,10 @@
 //
 // One fixed step, in this order: build what is new or changed (bodies, shapes, static
 // colliders); push kinematic and code-moved transforms; apply joint changes; FixedUpdate of the
-// components runs in between; push again whatever FixedUpdate moved; the wheels' forces; one
-// Bullet step; joints put their bodies at their exact offsets; dynamic transforms written back;
-// triggers tested and their enter/exit events dispatched to both objects of each pair.
+// components runs in between; push again whatever FixedUpdate moved (joint changes made there
+// wait for the next step); the wheels' forces; one Bullet step; joints put their bodies at
+// their exact offsets; dynamic transforms written back; triggers tested and their enter/exit
+// events dispatched to both objects of each pair.
 // Deterministic: one thread, a fixed step, and every list walked in registration order.
 #pragma once
 
@@ -94,6 +95,7 @@ class PhysicsWorld : public SceneSystem {
   void applyJoint(ConfigurableJoint* j);
   void releaseJoint(ConfigurableJoint* j);
   void projectJoints();
+  void followKinematicHooks();
   void pullTransforms();
   void runWheels(btDynamicsWorld& world, float dt);
   static void PreTick(btDynamicsWorld* world, float dt);
@@ -120,7 +122,6 @@ class PhysicsWorld : public SceneSystem {
   uint64_t order_ = 0;
   uint64_t steps_ = 0;
   uint64_t pushedAt_ = 0;  // the transform change count when last pushed
-  bool stepping_ = false;
 };
 
 namespace Physics {

@@ -3,7 +3,9 @@
 // Dynamic bodies write their object's transform after each step; kinematic bodies follow it.
 // Code that moves a dynamic body's transform teleports the body (velocity kept). The Bullet
 // body is made lazily by the PhysicsWorld at the next step, so a copy made by Instantiate gets
-// its own. Settings are applied at once when the Bullet body exists and kept until then.
+// its own. Settings are applied at once when the Bullet body exists and kept until then; mass,
+// kinematic flag and centre of mass rebuild the body in place at the next step. A body that is
+// disabled leaves the world, and its colliders stand as static ones until it is back.
 #pragma once
 
 #include <cstdint>
@@ -105,7 +107,6 @@ class RigidBody : public ComponentT<RigidBody> {
   friend class TriggerSystem;
   friend class ConfigurableJoint;
   friend class WheelCollider;
-  void applyMassProps();
   void applyFactors();
   void applyGravityFlag();  // never wakes the body
   Vec3 effectiveCom() const;

@@ -27,6 +27,12 @@ Bounds Swept(const Obb& a, const Obb& b) {
   return r;
 }
 
+template <class T>
+void Erase(std::vector<T*>& v, const T* x) {
+  auto it = std::find(v.begin(), v.end(), x);
+  if (it != v.end()) v.erase(it);
+}
+
 bool Usable(const Collider* c) {
   return c->isActiveAndEnabled() && !c->destroyPending() && !c->gameObject().destroyPending();
 }
@@ -51,7 +57,7 @@ void TriggerSystem::add(Collider* t) {
 void TriggerSystem::remove(Collider* t) {
   if (t->triggerIndex_ < 0) return;
   const size_t i = size_t(t->triggerIndex_);
-  for (Collider* c : list_[i].inside) --c->insideCount_;
+  for (Collider* c : list_[i].inside) Erase(c->insideOf_, t);
   list_.erase(list_.begin() + long(i));
   for (size_t k = i; k < list_.size(); ++k) list_[k].trigger->triggerIndex_ = int(k);
   t->triggerIndex_ = -1;
@@ -59,14 +65,23 @@ void TriggerSystem::remove(Collider* t) {
 }
 
 void TriggerSystem::forget(Collider* c) {
-  if (c->insideCount_ <= 0) return;
-  for (Entry& e : list_) {
-    auto it = std::find(e.inside.begin(), e.inside.end(), c);
-    if (it == e.inside.end()) continue;
-    e.inside.erase(it);
-    --c->insideCount_;
-  }
-  c->insideCount_ = 0;
+  for (Collider* t : c->insideOf_)
+    if (t->triggerIndex_ >= 0) Erase(list_[size_t(t->triggerIndex_)].inside, c);
+  c->insideOf_.clear();
+}
+
+bool TriggerSystem::isInside(const Entry& e, const Collider* c) const {
+  return std::find(c->insideOf_.begin(), c->insideOf_.end(), e.trigger) != c->insideOf_.end();
+}
+
+void TriggerSystem::enter(Entry& e, Collider* c) {
+  e.inside.push_back(c);
+  c->insideOf_.push_back(e.trigger);
+}
+
+void TriggerSystem::leave(Entry& e, Collider* c) {
+  Erase(e.inside, c);
+  Erase(c->insideOf_, e.trigger);
 }
 
 bool TriggerSystem::pairAllowed(const Collider* a, const Collider* b) const {
@@ -109,23 +124,37 @@ bool TriggerSystem::sweptTouch(const Obb& a0, const Obb& a1, const Obb& b0, cons
   return false;
 }
 
-void TriggerSystem::test(Entry& e, Collider* other, std::vector<Collider*>& now) {
+void TriggerSystem::test(Entry& e, Collider* other) {
   if (other->stamp_ == pass_) return;  // already tested against this trigger
   other->stamp_ = pass_;
-  if (!pairAllowed(e.trigger, other)) return;
-  const bool was = std::find(e.inside.begin(), e.inside.end(), other) != e.inside.end();
+  const bool was = isInside(e, other);
+  if (!pairAllowed(e.trigger, other)) {
+    if (was) leave(e, other);  // gone quiet (being destroyed): no event
+    return;
+  }
   const Obb ob = other->worldBox();
   if (Overlaps(e.cur, ob)) {
-    now.push_back(other);
-    if (!was) events_.push_back({e.trigger, other, true});
+    if (!was) {
+      enter(e, other);
+      events_.push_back({e.trigger, other, true});
+    }
     return;
   }
   if (was) {
+    leave(e, other);
     events_.push_back({e.trigger, other, false});
   } else if (sweptTouch(e.fresh ? e.cur : e.prev, e.cur, previousBox(other, ob), ob)) {
     events_.push_back({e.trigger, other, true});
     events_.push_back({e.trigger, other, false});
   }
+}
+
+// Something that was inside and was not tested again has left, when it could have moved.
+void TriggerSystem::untested(Entry& e, Collider* c) {
+  if (c->stamp_ == pass_ || !isInside(e, c)) return;
+  c->stamp_ = pass_;
+  leave(e, c);
+  if (Usable(c)) events_.push_back({e.trigger, c, false});
 }
 
 void TriggerSystem::Evaluate(const std::vector<RigidBody*>& movers) {
@@ -143,11 +172,9 @@ void TriggerSystem::Evaluate(const std::vector<RigidBody*>& movers) {
     }
   }
   std::vector<const btCollisionObject*> objects;
-  std::vector<Collider*> now;
   for (size_t ti = 0; ti < list_.size(); ++ti) {
     Entry& e = list_[ti];
     ++pass_;
-    now.clear();
     e.trigger->stamp_ = pass_;  // never with itself
     const Bounds& area = e.area;
 
@@ -169,49 +196,35 @@ void TriggerSystem::Evaluate(const std::vector<RigidBody*>& movers) {
       }
       std::sort(candidates_.begin(), candidates_.end(),
                 [](const Collider* x, const Collider* y) { return x->order_ < y->order_; });
-      for (Collider* c : candidates_) test(e, c, now);
-    } else {
-      for (RigidBody* m : movers) {
-        if (!m->body_) continue;
-        btVector3 lo, hi;
-        m->body_->getAabb(lo, hi);
-        // Where it was at the start of the step too, for a body that crossed in one step.
-        const Vec3 back = m->prevPos_ - m->transform().position();
-        const Bounds swept{glm::min(ToGlm(lo), ToGlm(lo) + back),
-                           glm::max(ToGlm(hi), ToGlm(hi) + back)};
-        if (!area.Intersects(swept)) continue;
+      for (Collider* c : candidates_) test(e, c);
+      // Trigger against trigger: each pair once, kept by the earlier trigger of the two.
+      for (size_t ui = ti + 1; ui < list_.size(); ++ui)
+        if (area.Intersects(list_[ui].area)) test(e, list_[ui].trigger);
+      // Whatever it held and no longer reaches has left.
+      const std::vector<Collider*> held = e.inside;
+      for (Collider* c : held) untested(e, c);
+      continue;
+    }
+    // A trigger that stood still: only what moved can have come or gone.
+    for (RigidBody* m : movers) {
+      if (!m->body_) continue;
+      btVector3 lo, hi;
+      m->body_->getAabb(lo, hi);
+      // Where it was at the start of the step too, for a body that crossed in one step.
+      const Vec3 back = m->prevPos_ - m->transform().position();
+      const Bounds swept{glm::min(ToGlm(lo), ToGlm(lo) + back),
+                         glm::max(ToGlm(hi), ToGlm(hi) + back)};
+      if (area.Intersects(swept))
         for (Collider* c : m->solids_)
-          if (c) test(e, c, now);
-      }
+          if (c) test(e, c);
+      for (Collider* c : m->solids_)
+        if (c) untested(e, c);
     }
-    // Trigger against trigger: each pair once, from the earlier trigger of the two; a pair in
-    // which neither moved keeps what it was.
-    auto against = [&](size_t ui) {
-      Entry& u = list_[ui];
-      if (area.Intersects(u.area)) test(e, u.trigger, now);
-    };
-    if (e.moved) {
-      for (size_t ui = ti + 1; ui < list_.size(); ++ui) against(ui);
-    } else {
-      for (size_t ui : movedTriggers_)
-        if (ui > ti) against(ui);
+    for (size_t ui : movedTriggers_) {
+      if (ui <= ti) continue;
+      if (area.Intersects(list_[ui].area)) test(e, list_[ui].trigger);
+      untested(e, list_[ui].trigger);
     }
-    // What was inside and not tested again either stays (nothing that could change it moved)
-    // or has left.
-    for (Collider* c : e.inside) {
-      if (c->stamp_ == pass_) continue;
-      const RigidBody* cb = c->attachedRigidbody();
-      const bool otherMoved =
-          c->isTrigger() ? list_[size_t(c->triggerIndex_)].moved : (cb && cb->moverStep_ == step);
-      if (!e.moved && !otherMoved && Usable(c)) {
-        now.push_back(c);
-      } else {
-        events_.push_back({e.trigger, c, false});
-      }
-    }
-    for (Collider* c : e.inside) --c->insideCount_;
-    for (Collider* c : now) ++c->insideCount_;
-    e.inside.swap(now);
   }
   for (Entry& e : list_) {
     e.prev = e.cur;

@@ -34,7 +34,6 @@ class TriggerSystem {
   // DispatchEvents, so that handlers never see the world half updated.
   void Evaluate(const std::vector<RigidBody*>& movers);
   void DispatchEvents();
-  int count() const { return int(list_.size()); }
 
  private:
   struct Entry {
@@ -51,7 +50,11 @@ class TriggerSystem {
     Collider* b;
     bool enter;
   };
-  void test(Entry& e, Collider* other, std::vector<Collider*>& now);
+  void test(Entry& e, Collider* other);
+  void untested(Entry& e, Collider* c);
+  bool isInside(const Entry& e, const Collider* c) const;
+  void enter(Entry& e, Collider* c);
+  void leave(Entry& e, Collider* c);
   bool pairAllowed(const Collider* a, const Collider* b) const;
   Obb previousBox(const Collider* c, const Obb& cur) const;
   bool sweptTouch(const Obb& a0, const Obb& a1, const Obb& b0, const Obb& b1) const;

@@ -140,6 +140,10 @@ void WheelCollider::simulate(btDynamicsWorld& world, float dt) {
     slipRatio_ = slipAngle_ = 0.0f;
   }
 
+  // The motor acts first, so that the tyre takes up within this step the slip the motor makes:
+  // a wheel pushing against a wall then stands still instead of showing a step's worth of spin.
+  const bool held = brakeTorque > 0.0f && spin_ == 0.0f;
+  spin_ += motorTorque * dt / inertia;
   if (grounded_ && simulated) {
     const btVector3 cp = ToBt(hitPoint_);
     const btVector3 rel = cp - rb.getCenterOfMassPosition();
@@ -177,7 +181,6 @@ void WheelCollider::simulate(btDynamicsWorld& world, float dt) {
     }
     // No more than would just cancel the slip: a locked wheel (held by its brake) cannot take
     // up any of it, a free one shares it with the body through its inertia.
-    const bool held = brakeTorque > 0.0f && spin_ == 0.0f;
     const float denomLong =
         rb.computeImpulseDenominator(cp, ToBt(fwd)) + (held ? 0.0f : radius * radius / inertia);
     const float jxMax = std::fabs(u) / std::max(denomLong, 1e-9f);
@@ -188,11 +191,10 @@ void WheelCollider::simulate(btDynamicsWorld& world, float dt) {
     rb.applyImpulse(ToBt(fwd * jx + side * jy), rel);
     tyreImpulse = jx;
   }
-  lastCompression_ = compression;
 
-  // The wheel's spin: motor, the tyre's reaction, then the brake, which can stop it but never
-  // turn it backwards.
-  spin_ += (motorTorque * dt - tyreImpulse * radius) / inertia;
+  // Then the tyre's reaction, then the brake, which can stop the wheel but never turn it
+  // backwards.
+  spin_ -= tyreImpulse * radius / inertia;
   if (!grounded_) spin_ *= std::max(0.0f, 1.0f - wt::kAirSpinDrag * dt);
   const float brakeStep = std::max(brakeTorque, 0.0f) * dt / inertia;
   if (std::fabs(spin_) <= brakeStep)

@@ -79,7 +79,6 @@ class WheelCollider : public ComponentT<WheelCollider> {
   float spin_ = 0.0f;       // rad/s
   float spinAngle_ = 0.0f;  // rad, for the pose
   float extension_ = 0.0f;  // current suspension extension, 0..suspensionDistance
-  float lastCompression_ = 0.0f;
   bool grounded_ = false;
   float load_ = 0.0f;
   float slipRatio_ = 0.0f;

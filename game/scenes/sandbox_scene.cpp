@@ -78,9 +78,11 @@ class SandboxDriver : public ComponentT<SandboxDriver> {
     }
     if (steps % 50 == 0) {
       const float speed = glm::dot(body->velocity(), transform().forward()) * 3.6f;
-      Log::Debug(Fmt("sandbox t=%.0f s: speed %.1f km/h, heading %.0f deg", steps / 50, speed,
-                     Yaw(transform().rotation())) +
-                 Fmt(", rear wheel %.0f rpm", wheels[2]->rpm()));
+      float heading = Yaw(transform().rotation());
+      if (heading >= 359.5f) heading = 0.0f;  // prints as 0, not 360
+      Log::Debug(
+          Fmt("sandbox t=%.0f s: speed %.1f km/h, heading %.0f deg", steps / 50, speed, heading) +
+          Fmt(", rear wheel %.0f rpm", wheels[2]->rpm()));
     }
   }
   void RemapRefs(const RefRemapper& m) override {
@@ -238,6 +240,7 @@ SandboxControls ScriptedSandboxDrive(double t) {
   } else if (t < 10.0) {
     c.brake = 1.0f;
   }
+  c.hookUp = t >= 0.3 && t < 1.0;
   c.hookDown = t >= 1.0 && t < 4.0;
   c.release = t >= 5.0 && t < 5.1;
   return c;

@@ -174,5 +174,30 @@ TEST_F(JointTest, DestroyedHookLeavesTheContainerStanding) {
   EXPECT_NEAR(c->transform().position().x, 0.0f, 1e-4f);
 }
 
+TEST_F(JointTest, LoadOnAKinematicSpreaderOfADrivingMachineNeverTrailsIt) {
+  Ground();
+  Vehicle machine = MakeVehicle({0, VehicleRestHeight(), 0});
+  SceneObject* spreader = scene.CreateObject("Spreader", &machine.root->transform());
+  spreader->transform().setLocalPosition({0, 6, 0});
+  spreader->AddComponent<RigidBody>(500.0f)->setIsKinematic(true);
+  SceneObject* c = Container(machine.root->transform().position() + Vec3(0, 4, 0));
+  c->GetComponent<RigidBody>()->setMass(4000.0f);
+  Steps(30);
+  Hang(c, spreader);
+  Steps(1);
+  const Vec3 offset = spreader->transform().inverseTransformPoint(c->transform().position());
+  machine.drive(3000, 0, 10);
+  float worst = 0.0f;
+  for (int i = 0; i < 200; ++i) {
+    // The machine's controller also works the spreader, by its local position.
+    spreader->transform().setLocalPosition({0, 6 + 0.005f * float(i), 0});
+    Steps(1);
+    const Vec3 want = spreader->transform().transformPoint(offset);
+    worst = std::max(worst, glm::length(c->transform().position() - want));
+  }
+  EXPECT_GT(machine.speed(), 3.0f);
+  EXPECT_LT(worst, 1e-3f);
+}
+
 }  // namespace
 }  // namespace qs::test

@@ -123,8 +123,12 @@ TEST_F(TriggerTest, ColliderSwitchedOffOrDestroyedInsideSendsNoExit) {
     if (how != kDestroyMover) m->transform().setPosition({20, 1, 0});
     Steps(5);
     // Whichever side is still there heard nothing.
-    if (how != kDestroyMark) EXPECT_EQ(markLog->count("exit"), 0);
-    if (how != kDestroyMover) EXPECT_EQ(moverLog->count("exit"), 0);
+    if (how != kDestroyMark) {
+      EXPECT_EQ(markLog->count("exit"), 0);
+    }
+    if (how != kDestroyMover) {
+      EXPECT_EQ(moverLog->count("exit"), 0);
+    }
     if (how == kDeactivateMark || how == kDestroyMark) {
       // A fresh mark for the next round.
       SetUp();
@@ -188,6 +192,26 @@ TEST_F(TriggerTest, TriggersSeeEachOtherButStaticPairsAndOneBodyNever) {
   for (const std::string& e : markLog->events) EXPECT_EQ(e.find("Ground"), std::string::npos);
   for (const std::string& e : s->GetComponent<TriggerLog>()->events)
     EXPECT_EQ(e.find("Spreader"), std::string::npos) << e;
+}
+
+TEST_F(TriggerTest, AVolumeAroundTheYardHearsOnlyWhatLeavesIt) {
+  // The playing area: a volume around sleeping stacks, and one machine driving out of it.
+  SceneObject* area = scene.CreateObject("Area");
+  area->transform().setPosition({0, 10, 0});
+  area->AddComponent<BoxCollider>(Vec3(60, 20, 60), Vec3(0.0f), true);
+  auto* areaLog = area->AddComponent<TriggerLog>();
+  for (int col = 0; col < 4; ++col)
+    for (int t = 0; t < 3; ++t)
+      Container({10.0f + 2.53f * float(col), 1.295f + 2.62f * float(t), 0}, "Stacked", true);
+  SceneObject* m = Mover({0, 1, 20}, true);
+  Steps(2);
+  EXPECT_EQ(areaLog->count("enter"), 13);
+  areaLog->events.clear();
+  for (int i = 0; i < 40; ++i) {
+    m->transform().translate({0, 0, 0.5f});
+    Steps(1);
+  }
+  EXPECT_EQ(areaLog->events, (std::vector<std::string>{"exit:Mover:Probe"}));
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ TEST_F(WheelTest, DrivingCases) {
          EXPECT_GT(s.rpm, 0);
          EXPECT_GT(s.speedMid, 0.5f);
          EXPECT_GT(s.speed, s.speedMid + 0.5f);
+         // Within grip the wheel rolls with the ground, with no phantom spin on top.
+         EXPECT_NEAR(s.surface, s.speed, 0.02f * s.speed + 0.05f);
        }},
       {"motor torque reverse",
        {0, -2000, 0, 0, 150, 0},

@@ -2,6 +2,9 @@
 // Instantiate, bodies and colliders coming and going.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/core/frame_loop.h"
 #include "engine/core/scene_manager.h"
 #include "physics_fixture.h"
 
@@ -193,6 +196,10 @@ TEST(PhysicsQueries, RaycastGoesToTheActiveScene) {
   SceneManager::ClearForTests();
   RaycastHit hit;
   EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10, hit)) << "no scene, no hit";
+  SceneManager::Register("bare", [](Scene& s) { s.CreateObject("Nothing"); });
+  SceneManager::LoadSceneNow("bare");
+  EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10, hit));
+  EXPECT_EQ(SceneManager::active()->findSystem<PhysicsWorld>(), nullptr) << "asking made a world";
   SceneManager::Register(
       "ray", [](Scene& s) { s.CreateObject("Floor")->AddComponent<BoxCollider>(Vec3(10, 1, 10)); });
   SceneManager::LoadSceneNow("ray");
@@ -201,6 +208,131 @@ TEST(PhysicsQueries, RaycastGoesToTheActiveScene) {
   EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
   EXPECT_EQ(hit.collider->gameObject().name, "Floor");
   SceneManager::ClearForTests();
+}
+
+// Moves its object in FixedUpdate, as a crane controller moves its kinematic hook.
+class Lifter : public ComponentT<Lifter> {
+ public:
+  void FixedUpdate() override { transform().translate({0, 0.1f, 0}); }
+};
+
+TEST(PhysicsFrameLoop, WhatFixedUpdateMovesIsSimulatedInTheSameStep) {
+  SceneManager::ClearForTests();
+  FrameLoop::ResetForTests();
+  SceneManager::Register("lift", [](Scene& s) {
+    SceneObject* hook = s.CreateObject("Hook");
+    hook->AddComponent<RigidBody>(10.0f)->setIsKinematic(true);
+    hook->AddComponent<BoxCollider>(Vec3(1.0f));
+    hook->AddComponent<Lifter>();
+    SceneObject* load = s.CreateObject("Load");
+    load->transform().setPosition({0, -2, 0});
+    load->AddComponent<RigidBody>(10.0f);
+    load->AddComponent<BoxCollider>(Vec3(1.0f));
+    auto* j = load->AddComponent<ConfigurableJoint>();
+    j->connectedBody = hook->GetComponent<RigidBody>();
+    load->GetComponent<RigidBody>()->setUseGravity(false);
+  });
+  SceneManager::LoadSceneNow("lift");
+  for (int i = 0; i < 10; ++i) FrameLoop::Tick(0.02);
+  Scene& s = *SceneManager::active();
+  auto* hook = s.Find("Hook")->GetComponent<RigidBody>();
+  auto* load = s.Find("Load");
+  EXPECT_NEAR(hook->transform().position().y, 1.0f, 1e-4f);
+  EXPECT_NEAR(hook->worldCenterOfMass().y, 1.0f, 1e-4f) << "the body lags its transform";
+  EXPECT_NEAR(load->transform().position().y, -1.0f, 1e-3f) << "the load lags its hook";
+  SceneManager::ClearForTests();
+  FrameLoop::ResetForTests();
+}
+
+TEST_F(WorldTest, ForcesLocksAndModes) {
+  struct Case {
+    const char* what;
+    uint32_t locks;
+    std::function<void(RigidBody&)> push;
+    Vec3 velocity;     // expected after one step
+    Vec3 angularSign;  // expected sign of the angular velocity per axis (0: none)
+  } cases[] = {
+      {"velocity change ignores mass",
+       kFreezeNone,
+       [](RigidBody& b) {
+         b.AddForce({2, 0, 0}, ForceMode::VelocityChange);
+       },
+       {2, 0, 0},
+       {0, 0, 0}},
+      {"impulse divides by mass",
+       kFreezeNone,
+       [](RigidBody& b) {
+         b.AddForce({0, 0, 400}, ForceMode::Impulse);
+       },
+       {0, 0, 2},
+       {0, 0, 0}},
+      {"force acts over the step",
+       kFreezeNone,
+       [](RigidBody& b) {
+         b.AddForce({0, 10000, 0});
+       },
+       {0, 1, 0},
+       {0, 0, 0}},
+      {"acceleration ignores mass",
+       kFreezeNone,
+       [](RigidBody& b) {
+         b.AddForce({50, 0, 0}, ForceMode::Acceleration);
+       },
+       {1, 0, 0},
+       {0, 0, 0}},
+      {"off-centre push turns the body",
+       kFreezeNone,
+       [](RigidBody& b) {
+         b.AddForceAtPosition({0, 0, 400}, b.worldCenterOfMass() + Vec3(1, 0, 0),
+                              ForceMode::Impulse);
+       },
+       {0, 0, 2},
+       {0, -1, 0}},
+      {"locked rotation keeps it square",
+       kFreezeRotation,
+       [](RigidBody& b) {
+         b.AddForceAtPosition({0, 0, 400}, b.worldCenterOfMass() + Vec3(1, 0, 0),
+                              ForceMode::Impulse);
+       },
+       {0, 0, 2},
+       {0, 0, 0}},
+      {"locked X loses that part of a push",
+       kFreezePositionX,
+       [](RigidBody& b) {
+         b.AddForce({2, 0, 1}, ForceMode::VelocityChange);
+       },
+       {0, 0, 1},
+       {0, 0, 0}},
+      {"torque about Y",
+       kFreezeNone,
+       [](RigidBody& b) {
+         b.AddTorque({0, 1, 0}, ForceMode::VelocityChange);
+       },
+       {0, 0, 0},
+       {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PhysicsScene f;
+    SceneObject* o = f.scene.CreateObject("Body");
+    auto* b = o->AddComponent<RigidBody>(200.0f);
+    b->setUseGravity(false);
+    b->setAngularDrag(0.0f);
+    b->setConstraints(c.locks);
+    o->AddComponent<BoxCollider>(Vec3(1, 1, 1));
+    f.Steps(1);
+    c.push(*b);
+    f.Steps(1);
+    EXPECT_LT(glm::length(b->velocity() - c.velocity), 1e-3f)
+        << b->velocity().x << " " << b->velocity().y << " " << b->velocity().z;
+    for (int k = 0; k < 3; ++k) {
+      const float w = b->angularVelocity()[k];
+      if (c.angularSign[k] == 0)
+        EXPECT_NEAR(w, 0.0f, 1e-4f) << "axis " << k;
+      else
+        EXPECT_GT(w * c.angularSign[k], 0.1f) << "axis " << k;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,1 @@
+quayside_test(scenes_tests unit/scenes/sandbox_test.cpp)
