@@ -25,6 +25,7 @@
 #include "game/flow/game_scene_loader.h"
 #include "game/menus/game_controller_start.h"
 #include "game/scenes/sandbox_scene.h"
+#include "game/scenes/sandbox_view.h"
 #include "game/scenes/scenes.h"
 
 namespace {
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   RegisterGameScenes();
   RegisterSandboxScene();
+  if (!cl.headless) SetSandboxControlSource(SandboxManualControls);
   SceneManager::LoadSceneNow(cl.sandbox ? kSandboxSceneName : kMenuSceneName);
 
   // Headless runs use a fixed frame time so that a run depends only on its seed and input.

@@ -78,6 +78,7 @@ void Fail(const std::string& why) {
 void StartScene() {
   RegisterGameScenes();
   RegisterSandboxScene();
+  SetSandboxControlSource(SandboxManualControls);
   std::string error;
   if (!gWindow.Open("Quayside", Application::screenWidth(), Application::screenHeight(), false,
                     &error)) {

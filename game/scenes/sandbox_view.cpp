@@ -10,7 +10,6 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_synth.h"
-#include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -60,7 +59,9 @@ struct HeldButtons {
 };
 HeldButtons gHeld;
 
-SandboxControls ManualControls() {
+}  // namespace
+
+SandboxControls SandboxManualControls() {
   auto key = [](char c) { return Input::GetKey(keys::Letter(c)); };
   SandboxControls c;
   c.throttle = (key('w') || gHeld.gas) ? 1.0f : 0.0f;
@@ -72,6 +73,8 @@ SandboxControls ManualControls() {
   gState.gasHeld = c.throttle > 0;
   return c;
 }
+
+namespace {
 
 std::shared_ptr<Material> Lit(const char* name, const Vec4& color, float specular = 0.2f) {
   auto m = std::make_shared<Material>(name, color);
@@ -304,7 +307,6 @@ const SandboxViewState& SandboxViewStateNow() { return gState; }
 void AddSandboxView(Scene& s, const SandboxParts& parts) {
   gState = SandboxViewState{};
   gHeld = HeldButtons{};
-  if (!Application::headless()) SetSandboxControlSource(ManualControls);
   BuildVisuals(s, parts);
 
   SceneObject* camObj = s.CreateObject("Main Camera");

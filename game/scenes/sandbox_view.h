@@ -3,8 +3,8 @@
 // speed, a line in every language, a button, a toggle and a drop-down that do visible things;
 // on-screen pedals and hook buttons; the engine sound following the speed.
 //
-// Headless runs keep the built-in scripted drive; with a window (desktop or browser) the
-// keyboard (W S A D, Z X, T) and the on-screen buttons drive instead.
+// Headless runs keep the built-in scripted drive; with a window (desktop or browser) the entry
+// point hands the vehicle to the keyboard and the on-screen buttons instead.
 #pragma once
 
 #include "game/scenes/sandbox_scene.h"
@@ -14,6 +14,10 @@ namespace qs {
 class Scene;
 
 void AddSandboxView(Scene& scene, const SandboxParts& parts);
+
+// The player's controls: the keyboard (W S A D, Z X, T) and the on-screen buttons. The desktop
+// with a window and the browser page install it with SetSandboxControlSource.
+SandboxControls SandboxManualControls();
 
 // A few numbers a test can read to see that touches reached the game.
 struct SandboxViewState {
