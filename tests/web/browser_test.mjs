@@ -138,6 +138,8 @@ try {
   await touch('touchEnd', [pedal]);
   await touch('touchEnd', []);
   check('two fingers: the pedal is held while the other finger drags', held);
+  check('sound runs after the first touch', await page.evaluate(
+      () => typeof AL !== 'undefined' && !!AL.currentCtx && AL.currentCtx.audioCtx.state === 'running'));
   check('two fingers: the vehicle moves', s1.speedKmh > 1 && s0.speedKmh < 1,
         `(${s0.speedKmh} -> ${s1.speedKmh} km/h)`);
   check('two fingers: the camera turns', Math.abs(s1.cameraOrbit - s0.cameraOrbit) > 20,
