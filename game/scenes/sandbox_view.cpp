@@ -23,6 +23,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_world.h"
 #include "engine/render/texture.h"
+#include "engine/ui/ui_build.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_canvas.h"
 #include "engine/ui/ui_dropdown.h"
@@ -194,33 +195,16 @@ class SandboxHud : public ComponentT<SandboxHud> {
 
 UiRect* Rect(Scene& s, SceneObject* parent, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size,
              const char* name = "Widget") {
-  SceneObject* o = s.CreateObject(name, &parent->transform());
-  auto* r = o->AddComponent<UiRect>();
-  r->SetAnchors(anchor, anchor);
-  r->pivot = pivot;
-  r->anchoredPosition = pos;
-  r->sizeDelta = size;
-  return r;
+  return ui::AddRect(s, parent, name, anchor, pivot, pos, size);
 }
 
 UiImage* Shape(UiRect* r, UiImage::Shape shape, Vec4 color, float radius = 12) {
-  auto* img = r->gameObject().AddComponent<UiImage>();
-  img->shape = shape;
-  img->color = color;
-  img->cornerRadius = radius;
-  return img;
+  return ui::AddShape(r, shape, color, radius);
 }
 
 UiText* Label(Scene& s, SceneObject* parent, const std::string& text, float size,
               TextAlignH align = TextAlignH::Center) {
-  SceneObject* o = s.CreateObject("Label", &parent->transform());
-  auto* r = o->AddComponent<UiRect>();
-  r->Stretch();
-  r->sizeDelta = {-16, 0};
-  auto* t = o->AddComponent<UiText>();
-  t->text = text;
-  t->fontSize = size;
-  t->alignH = align;
+  UiText* t = ui::AddLabel(s, parent, text, size, align, 8);
   t->wrap = false;
   t->shadowColor = {0, 0, 0, 0.6f};
   return t;

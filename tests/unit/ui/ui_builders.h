@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/scene.h"
+#include "engine/ui/ui_build.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_canvas.h"
 #include "engine/ui/ui_image.h"
@@ -18,13 +19,7 @@ inline SceneObject* MakeCanvas(Scene& s, const char* name, int sortOrder = 0) {
 // A rect anchored at one point of its parent (bottom-left by default), pivot bottom-left.
 inline UiRect* MakeRect(Scene& s, const char* name, SceneObject* parent, Vec2 pos, Vec2 size,
                         Vec2 anchor = {0, 0}, Vec2 pivot = {0, 0}) {
-  SceneObject* o = s.CreateObject(name, &parent->transform());
-  auto* r = o->AddComponent<UiRect>();
-  r->SetAnchors(anchor, anchor);
-  r->pivot = pivot;
-  r->anchoredPosition = pos;
-  r->sizeDelta = size;
-  return r;
+  return ui::AddRect(s, parent, name, anchor, pivot, pos, size);
 }
 
 // A button with an image, at canvas position pos (bottom-left corner) and size.

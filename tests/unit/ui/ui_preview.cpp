@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/scene.h"
+#include "engine/ui/ui_build.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_canvas.h"
 #include "engine/ui/ui_dropdown.h"
@@ -27,34 +28,16 @@ const Vec4 kAccent{0.95f, 0.62f, 0.12f, 1};
 const Vec4 kButton{0.18f, 0.46f, 0.78f, 1};
 
 UiRect* Rect(Scene& s, SceneObject* parent, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
-  SceneObject* o = s.CreateObject("Widget", &parent->transform());
-  auto* r = o->AddComponent<UiRect>();
-  r->SetAnchors(anchor, anchor);
-  r->pivot = pivot;
-  r->anchoredPosition = pos;
-  r->sizeDelta = size;
-  return r;
+  return ui::AddRect(s, parent, "Widget", anchor, pivot, pos, size);
 }
 
 UiText* Label(Scene& s, SceneObject* parent, const std::string& text, float size,
               TextAlignH align = TextAlignH::Center) {
-  SceneObject* o = s.CreateObject("Label", &parent->transform());
-  auto* r = o->AddComponent<UiRect>();
-  r->Stretch();
-  r->sizeDelta = {-24, 0};
-  auto* t = o->AddComponent<UiText>();
-  t->text = text;
-  t->fontSize = size;
-  t->alignH = align;
-  return t;
+  return ui::AddLabel(s, parent, text, size, align);
 }
 
 UiImage* Shape(UiRect* r, UiImage::Shape shape, Vec4 color, float radius = 12) {
-  auto* img = r->gameObject().AddComponent<UiImage>();
-  img->shape = shape;
-  img->color = color;
-  img->cornerRadius = radius;
-  return img;
+  return ui::AddShape(r, shape, color, radius);
 }
 
 std::vector<uint8_t> RenderLanguage(const DisplayTexts& texts, int lang, Vec2 screen) {
