@@ -1,1 +1,1 @@
-quayside_test(scenes_tests unit/scenes/sandbox_test.cpp)
+quayside_test(scenes_tests unit/scenes/sandbox_test.cpp unit/scenes/sandbox_view_test.cpp)
