@@ -71,6 +71,9 @@ void GameControllerStart::InitPrefs() {
   Log::Debug(SecurePrefs::GetString(keys::kKeycodes));
   coinText = std::to_string(SecurePrefs::GetInt(keys::kCoins));
   experienceText = std::to_string(SecurePrefs::GetInt(keys::kEarnedXP)) + " XP";
+  if (versionLabel) versionLabel->text = versionText;
+  if (coinLabel) coinLabel->text = coinText;
+  if (experienceLabel) experienceLabel->text = experienceText;
 }
 
 void GameControllerStart::CopyDisplayTexts() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/ui/ui_text.h"
 #include "game/flow/display_texts.h"
 
 namespace qs {
@@ -19,15 +20,22 @@ class GameControllerStart : public ComponentT<GameControllerStart> {
   // Copies the selected language's entry of every display text into the cross-scene record.
   void CopyDisplayTexts();
 
-  // What the menu shows.
+  // What the menu shows, and the labels that show it (wired by the scene builder; may be none).
   std::string versionText;
   std::string coinText;
   std::string experienceText;
+  Ref<UiText> versionLabel, coinLabel, experienceLabel;
   int languageSelectorValue = 0;
   bool stopDropdownEvent = false;
 
   // The per-language text lists.
   DisplayTexts texts;
+
+  void RemapRefs(const RefRemapper& m) override {
+    m(versionLabel);
+    m(coinLabel);
+    m(experienceLabel);
+  }
 
   // A level asked for on the command line: started as soon as the menu has started.
   static inline int commandLineLevel = 0;

@@ -12,6 +12,7 @@
 #include "engine/audio/clip_synth.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/input/key_codes.h"
@@ -33,6 +34,7 @@
 #include "engine/ui/ui_text.h"
 #include "engine/ui/ui_toggle.h"
 #include "game/flow/display_texts.h"
+#include "game/flow/game_scene_loader.h"
 #include "game/scenes/render_yard.h"
 
 namespace qs {
@@ -345,6 +347,13 @@ void AddSandboxView(Scene& s, const SandboxParts& parts) {
     body->setAngularVelocity(Vec3(0.0f));
     ++gState.resets;
   });
+
+  // Back to the menu, when there is one to go back to.
+  if (SceneManager::IsRegistered(kMenuSceneName)) {
+    UiButton* menu = Button(s, canvas, "MenuButton", "Menu", {1, 1}, {-24, -128}, {160, 64},
+                            kButton, UiImage::Shape::RoundedRectangle);
+    menu->onClick.AddListener([] { SceneManager::LoadScene(kMenuSceneName); });
+  }
 
   UiRect* tr = Rect(s, canvas, {0, 1}, {0, 1}, {24, -208}, {56, 56}, "ShadowToggle");
   auto* toggle = tr->gameObject().AddComponent<UiToggle>();

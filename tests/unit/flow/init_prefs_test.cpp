@@ -201,6 +201,21 @@ TEST_F(MenuStartTest, ResetToDefaultsClearsProgress) {
   EXPECT_EQ(menu->coinText, "100");
 }
 
+TEST_F(MenuStartTest, WiredLabelsShowTheMenuTexts) {
+  Launch();
+  SecurePrefs::SetInt("Coins", 340);
+  SecurePrefs::SetInt("EarnedXP", 1250);
+  scene = std::make_unique<Scene>(kMenuSceneName);
+  auto* c = scene->CreateObject("GameControllerStart")->AddComponent<GameControllerStart>();
+  c->coinLabel = scene->CreateObject("Coins")->AddComponent<UiText>();
+  c->experienceLabel = scene->CreateObject("Experience")->AddComponent<UiText>();
+  c->versionLabel = scene->CreateObject("Version")->AddComponent<UiText>();
+  scene->StartPending();
+  EXPECT_EQ(c->coinLabel->text, "340");
+  EXPECT_EQ(c->experienceLabel->text, "1250 XP");
+  EXPECT_EQ(c->versionLabel->text, "v1.09");
+}
+
 TEST_F(MenuStartTest, StoredValuesAndWorkingCopiesAgreeAcrossScenes) {
   Launch();
   // A crash in the level scene writes both, as every writer of a life does.
