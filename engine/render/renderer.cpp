@@ -1,8 +1,8 @@
 #include "engine/render/renderer.h"
 
-#include "engine/render/gl.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include "engine/render/gl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -207,8 +207,12 @@ void GlRenderer::DrawBatches(const std::vector<Batch>& batches, size_t from, siz
 void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect) {
   const RenderSettings& s = world.settings;
   shadowValid_ = false;
-  if (!s.shadows || s.shadowMapSize <= 0) return;
+  if (!s.shadows || s.shadowMapSize <= 0) {
+    shadowKeyValid_ = false;
+    return;
+  }
   if (shadowSize_ != s.shadowMapSize) {
+    shadowKeyValid_ = false;
     if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
     if (!shadowDepth_) glGenTextures(1, &shadowDepth_);
     shadowSize_ = s.shadowMapSize;
@@ -288,6 +292,11 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
   }
   stats_.shadowCasters += int(items_.size());
   BuildBatches(items_, batches_, true);
+  if (ShadowMapUnchanged()) {
+    ++stats_.shadowMapsReused;
+    shadowValid_ = true;
+    return;
+  }
   UploadInstances(shadowInstanceBuffer_);
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -306,6 +315,29 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
   DrawBatches(batches_, 0, batches_.size(), shadowInstanceBuffer_, shadow_, false);
   glDisable(GL_POLYGON_OFFSET_FILL);
   shadowValid_ = true;
+}
+
+// A still scene seen by a still camera casts the same shadows: redrawing the map would cost a
+// software rasteriser a third of the frame. Any change to the light's matrix (the camera moved
+// the covered region), to a caster's matrix, to the set of casters or to a caster's mesh
+// redraws it. Mesh versions are unique across meshes, so a new mesh at a freed one's address
+// is still a change.
+bool GlRenderer::ShadowMapUnchanged() {
+  bool same = shadowKeyValid_ && shadowKeyLight_ == lightViewProj_ &&
+              shadowKeyBatches_.size() == batches_.size() &&
+              shadowKeyMatrices_.size() == instanceData_.size();
+  for (size_t i = 0; same && i < batches_.size(); ++i) {
+    const Batch& b = batches_[i];
+    same = shadowKeyBatches_[i] == ShadowBatchKey{b.mesh, b.mesh->version(), b.count};
+  }
+  same = same && std::equal(instanceData_.begin(), instanceData_.end(), shadowKeyMatrices_.begin());
+  if (same) return true;
+  shadowKeyLight_ = lightViewProj_;
+  shadowKeyBatches_.clear();
+  for (const Batch& b : batches_) shadowKeyBatches_.push_back({b.mesh, b.mesh->version(), b.count});
+  shadowKeyMatrices_ = instanceData_;
+  shadowKeyValid_ = true;
+  return false;
 }
 
 void GlRenderer::DrawSky(const RenderSettings& s, const Mat4& viewProj) {
