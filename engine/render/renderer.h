@@ -82,7 +82,7 @@ class GlRenderer : public EngineModule {
   bool ShadowMapUnchanged();
 
   Window* window_;
-  ShaderProgram lit_, shadow_, sky_;
+  ShaderProgram lit_, shadow_, sky_, skyGrid_;
   GlOverlay overlay_;
   uint32_t instanceBuffer_ = 0, shadowInstanceBuffer_ = 0, emptyVao_ = 0, whiteTexture_ = 0;
   uint32_t shadowFbo_ = 0, shadowDepth_ = 0;

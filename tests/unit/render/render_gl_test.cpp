@@ -125,6 +125,30 @@ TEST_F(RenderTest, BoxInFrontAgainstTheSky) {
   EXPECT_LT(shaded.x, mid.x * 0.8f);
 }
 
+// The disc is drawn where the sun is, wherever that falls in the view, and only there; the sky
+// is bluer overhead than at the horizon.
+TEST_F(RenderTest, SunDiscAndSkyGradient) {
+  Camera* cam = AddCamera({0, 0, 0}, {0, 0, 1});
+  cam->clearFlags = ClearFlags::Skybox;
+  cam->fieldOfView = 60;
+  const Vec3 toSunCases[] = {{0, 0.3f, 1}, {0.4f, 0.35f, 1}, {-0.45f, -0.3f, 1}};
+  for (const Vec3& toSun : toSunCases) {
+    SCOPED_TRACE(toSun.x);
+    world().settings.sunDirection = -glm::normalize(toSun);
+    const Image img = Draw();
+    const Vec3 sun = glm::normalize(toSun) * 100.0f;
+    // The disc is white; ten degrees off it the sky is blue, with less red.
+    EXPECT_GT(Pixel(img, *cam, sun).x, 0.97f) << "the disc";
+    const Vec3 off = Vec3(glm::angleAxis(10 * kDeg2Rad, kUp) * sun);
+    EXPECT_LT(Pixel(img, *cam, off).x, 0.9f);
+  }
+  world().settings.sunDirection = glm::normalize(Vec3(0, -1, -1));  // behind the camera
+  cam->transform().lookAt({0, 0.4f, 1});
+  const Image img = Draw();
+  const Vec4 high = img.Mean(0.4f, 0.0f, 0.6f, 0.05f), low = img.Mean(0.4f, 0.9f, 0.6f, 0.95f);
+  EXPECT_GT(high.z - high.x, low.z - low.x + 0.1f);
+}
+
 TEST_F(RenderTest, DisabledThingsDrawNothing) {
   struct Case {
     const char* name;
