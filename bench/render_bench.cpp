@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
               kWidth, kHeight, kFrames);
 
   auto png = [&](const char* name) { return pngDir.empty() ? std::string() : pngDir + "/" + name; };
-  Result empty, r2000, r3400;
+  Result empty, r2000, r3400, rAllFaces;
   {
     qs::Scene scene("empty");
     scene.CreateObject("Main Camera")->AddComponent<qs::Camera>();
@@ -94,6 +94,16 @@ int main(int argc, char** argv) {
       renderer.OnRender(scene);
     }
   }
+  {
+    // The same yard drawing every face of every box, for the share that dropping the covered
+    // ones saves.
+    qs::Scene scene("yard, all faces");
+    qs::RenderYardOptions all;
+    all.dropCoveredFaces = false;
+    qs::BuildRenderYard(scene, all);
+    scene.StartPending();
+    rAllFaces = Time(renderer, scene, png("frame_3400_all_faces.png"));
+  }
   std::printf("%-12s %10s %10s %10s %10s\n", "case", "ms/frame", "drawn", "draws", "casters");
   auto row = [](const char* name, const Result& r) {
     std::printf("%-12s %10.2f %10d %10d %10d\n", name, r.ms, r.stats.instances, r.stats.drawCalls,
@@ -102,6 +112,7 @@ int main(int argc, char** argv) {
   row("empty", empty);
   row("yard 2000", r2000);
   row("yard 3400", r3400);
+  row("all faces", rAllFaces);
   std::printf("containers built: %d and %d; ratio 3400/empty %.2f x\n", in2000, in3400,
               r3400.ms / empty.ms);
   std::printf("figure frame_empty %.3f ms\n", empty.ms);
