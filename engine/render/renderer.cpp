@@ -411,8 +411,8 @@ void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int heig
   glDepthMask(GL_TRUE);
   switch (cam.clearFlags) {
     case ClearFlags::Skybox:
-      glClearColor(s.skyHorizon.x, s.skyHorizon.y, s.skyHorizon.z, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      // The sky is drawn over every pixel the scene leaves uncovered: no colour to clear.
+      glClear(GL_DEPTH_BUFFER_BIT);
       break;
     case ClearFlags::SolidColor:
       glClearColor(cam.backgroundColor.x, cam.backgroundColor.y, cam.backgroundColor.z,
