@@ -1,5 +1,7 @@
 // Frame time of the renderer at 1280 x 720 off-screen: an empty frame (camera and sky only),
-// then the yard with 2,000 and with 3,400 containers, all in view, measured in one run.
+// then the yard with 2,000 and with 3,400 containers, all in view, measured in one run; then
+// the 3,400 yard with the camera moving (the shadow map redrawn every frame) and with every
+// face of every box drawn (what leaving out the covered roofs saves).
 // `--png DIR` also writes the frames it timed, for looking at.
 #include <epoxy/gl.h>
 

@@ -2,11 +2,11 @@
 //
 // GlRenderer, per frame: for each enabled camera in depth order, cull the registered renderers
 // (frustum, layer mask, per-layer distance), render the sun's shadow map from the casters
-// around the camera, draw the opaque renderers grouped by mesh and material as instanced
-// calls, then the sky behind them, then the transparent ones; after every camera the overlay
-// drawers; then, when asked, read the frame back to a PNG, and present.
-// NullRenderer keeps the same contract without a GPU: the components register the same way,
-// the overlay drawers run against an overlay that draws nothing.
+// around the camera (or keep last frame's when no caster and no part of the region changed), draw
+// the opaque renderers grouped by mesh and material as instanced calls, then the sky behind them,
+// then the transparent ones; after every camera the overlay drawers; then, when asked, read the
+// frame back to a PNG, and present. NullRenderer keeps the same contract without a GPU: the
+// components register the same way, the overlay drawers run against an overlay that draws nothing.
 #pragma once
 
 #include <memory>
