@@ -1,5 +1,7 @@
 // Frame time of the renderer at 1280 x 720 off-screen: an empty frame (camera and sky only),
-// then the yard with 2,000 and with 3,400 containers, all in view, measured in one run.
+// then the yard with 2,000 and with 3,400 containers, all in view, measured in one run; then
+// the 3,400 yard with the camera moving (the shadow map redrawn every frame) and with every
+// face of every box drawn (what leaving out the covered roofs saves).
 // `--png DIR` also writes the frames it timed, for looking at.
 #include <epoxy/gl.h>
 
@@ -7,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "engine/core/scene.h"
@@ -26,11 +29,15 @@ struct Result {
   qs::FrameStats stats;
 };
 
-Result Time(qs::GlRenderer& renderer, qs::Scene& scene, const std::string& png) {
+// `step`, when given, runs before every frame: the camera moving makes every frame redraw
+// the shadow map, as it does while the player drives.
+Result Time(qs::GlRenderer& renderer, qs::Scene& scene, const std::string& png,
+            const std::function<void()>& step = nullptr) {
   for (int i = 0; i < kWarmup; ++i) renderer.OnRender(scene);
   glFinish();
   const auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < kFrames; ++i) {
+    if (step) step();
     renderer.OnRender(scene);
     glFinish();
   }
@@ -70,7 +77,7 @@ int main(int argc, char** argv) {
               kWidth, kHeight, kFrames);
 
   auto png = [&](const char* name) { return pngDir.empty() ? std::string() : pngDir + "/" + name; };
-  Result empty, r2000, r3400;
+  Result empty, r2000, r3400, rAllFaces, rMoving;
   {
     qs::Scene scene("empty");
     scene.CreateObject("Main Camera")->AddComponent<qs::Camera>();
@@ -84,6 +91,13 @@ int main(int argc, char** argv) {
     scene.StartPending();
     Result r = Time(renderer, scene, png(n == 2000 ? "frame_2000.png" : "frame_3400.png"));
     (n == 2000 ? r2000 : r3400) = r;
+    if (n == 3400) {
+      // A camera gliding 10 cm a frame along the yard: shadows are redrawn every frame.
+      qs::Transform& cam = yard.camera->transform();
+      const qs::Vec3 start = cam.position();
+      rMoving = Time(renderer, scene, "", [&] { cam.translate(qs::Vec3(0, 0, 0.1f), false); });
+      cam.setPosition(start);
+    }
     (n == 2000 ? in2000 : in3400) = yard.containers;
     if (!pngDir.empty() && n == 3400) {
       // Not timed: a view from beside the straddle carrier, to look at the boxes up close.
@@ -94,6 +108,16 @@ int main(int argc, char** argv) {
       renderer.OnRender(scene);
     }
   }
+  {
+    // The same yard drawing every face of every box, for the share that dropping the covered
+    // ones saves.
+    qs::Scene scene("yard, all faces");
+    qs::RenderYardOptions all;
+    all.dropCoveredFaces = false;
+    qs::BuildRenderYard(scene, all);
+    scene.StartPending();
+    rAllFaces = Time(renderer, scene, png("frame_3400_all_faces.png"));
+  }
   std::printf("%-12s %10s %10s %10s %10s\n", "case", "ms/frame", "drawn", "draws", "casters");
   auto row = [](const char* name, const Result& r) {
     std::printf("%-12s %10.2f %10d %10d %10d\n", name, r.ms, r.stats.instances, r.stats.drawCalls,
@@ -102,11 +126,14 @@ int main(int argc, char** argv) {
   row("empty", empty);
   row("yard 2000", r2000);
   row("yard 3400", r3400);
+  row("all faces", rAllFaces);
+  row("3400 moving", rMoving);
   std::printf("containers built: %d and %d; ratio 3400/empty %.2f x\n", in2000, in3400,
               r3400.ms / empty.ms);
   std::printf("figure frame_empty %.3f ms\n", empty.ms);
   std::printf("figure frame_2000 %.3f ms\n", r2000.ms);
   std::printf("figure frame_3400 %.3f ms\n", r3400.ms);
   std::printf("figure frame_ratio_3400 %.2f x\n", r3400.ms / empty.ms);
+  std::printf("figure frame_3400_moving %.3f ms\n", rMoving.ms);
   return 0;
 }

@@ -20,7 +20,10 @@ Mesh::~Mesh() {
 }
 
 void Mesh::Touch() {
-  ++version_;
+  // Unique across all meshes: a cache keyed by (address, version) cannot mistake a new mesh
+  // made where a freed one lived for the old one.
+  static uint64_t lastVersion = 0;
+  version_ = ++lastVersion;
   if (vertices.empty()) {
     min_ = max_ = Vec3(0.0f);
     radius_ = 0.0f;

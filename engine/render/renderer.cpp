@@ -1,8 +1,8 @@
 #include "engine/render/renderer.h"
 
-#include "engine/render/gl.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include "engine/render/gl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +26,11 @@ constexpr float kShadowSlopeBias = 2.0f, kShadowConstantBias = 4.0f;
 constexpr float kShadowNormalBiasTexels = 1.5f;
 // Haze below the horizon, as a share of the horizon colour.
 constexpr float kGroundHaze = 1.0f;
+// The sky's colour is worked out at the corners of this grid over the view: rows are dense so
+// the steep gradient just above the horizon stays smooth. The sun's disc (2.6 degrees to the
+// edge of its soft rim) is drawn per pixel within this angle of its centre.
+constexpr glm::ivec2 kSkyGridCells{16, 48};
+constexpr float kSunRectDegrees = 3.0f;
 
 struct Plane {
   Vec3 n;
@@ -83,6 +88,7 @@ bool GlRenderer::Init(std::string* error) {
   if (!lit_.Build("lit", shaders::kLitVertex, shaders::kLitFragment, error) ||
       !shadow_.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error) ||
       !sky_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
+      !skyGrid_.Build("sky grid", shaders::kSkyGridVertex, shaders::kSkyGridFragment, error) ||
       !overlay_.Init(error))
     return false;
   glGenBuffers(1, &instanceBuffer_);
@@ -207,8 +213,12 @@ void GlRenderer::DrawBatches(const std::vector<Batch>& batches, size_t from, siz
 void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect) {
   const RenderSettings& s = world.settings;
   shadowValid_ = false;
-  if (!s.shadows || s.shadowMapSize <= 0) return;
+  if (!s.shadows || s.shadowMapSize <= 0) {
+    shadowKeyValid_ = false;
+    return;
+  }
   if (shadowSize_ != s.shadowMapSize) {
+    shadowKeyValid_ = false;
     if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
     if (!shadowDepth_) glGenTextures(1, &shadowDepth_);
     shadowSize_ = s.shadowMapSize;
@@ -288,6 +298,11 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
   }
   stats_.shadowCasters += int(items_.size());
   BuildBatches(items_, batches_, true);
+  if (ShadowMapUnchanged()) {
+    ++stats_.shadowMapsReused;
+    shadowValid_ = true;
+    return;
+  }
   UploadInstances(shadowInstanceBuffer_);
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -308,23 +323,73 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
   shadowValid_ = true;
 }
 
+// A still scene seen by a still camera casts the same shadows: redrawing the map would cost a
+// software rasteriser a third of the frame. Any change to the light's matrix (the camera moved
+// the covered region), to a caster's matrix, to the set of casters or to a caster's mesh
+// redraws it. Mesh versions are unique across meshes, so a new mesh at a freed one's address
+// is still a change.
+bool GlRenderer::ShadowMapUnchanged() {
+  bool same = shadowKeyValid_ && shadowKeyLight_ == lightViewProj_ &&
+              shadowKeyBatches_.size() == batches_.size() &&
+              shadowKeyMatrices_.size() == instanceData_.size();
+  for (size_t i = 0; same && i < batches_.size(); ++i) {
+    const Batch& b = batches_[i];
+    same = shadowKeyBatches_[i] == ShadowBatchKey{b.mesh, b.mesh->version(), b.count};
+  }
+  same = same && std::equal(instanceData_.begin(), instanceData_.end(), shadowKeyMatrices_.begin());
+  if (same) return true;
+  shadowKeyLight_ = lightViewProj_;
+  shadowKeyBatches_.clear();
+  for (const Batch& b : batches_) shadowKeyBatches_.push_back({b.mesh, b.mesh->version(), b.count});
+  shadowKeyMatrices_ = instanceData_;
+  shadowKeyValid_ = true;
+  return false;
+}
+
 void GlRenderer::DrawSky(const RenderSettings& s, const Mat4& viewProj) {
-  sky_.Use();
   const Mat4 inv = glm::inverse(viewProj);
   const Vec3 toSun = -glm::normalize(s.sunDirection);
   const Vec3 haze = s.skyHorizon * kGroundHaze;
-  glUniformMatrix4fv(sky_.Uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-  glUniform3fv(sky_.Uniform("uSunDir"), 1, glm::value_ptr(toSun));
-  glUniform3fv(sky_.Uniform("uSunColor"), 1, glm::value_ptr(s.sunColor));
-  glUniform3fv(sky_.Uniform("uZenith"), 1, glm::value_ptr(s.skyZenith));
-  glUniform3fv(sky_.Uniform("uHorizon"), 1, glm::value_ptr(s.skyHorizon));
-  glUniform3fv(sky_.Uniform("uGroundHaze"), 1, glm::value_ptr(haze));
+  auto use = [&](ShaderProgram& p) {
+    p.Use();
+    glUniformMatrix4fv(p.Uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(p.Uniform("uSunDir"), 1, glm::value_ptr(toSun));
+    glUniform3fv(p.Uniform("uSunColor"), 1, glm::value_ptr(s.sunColor));
+    glUniform3fv(p.Uniform("uZenith"), 1, glm::value_ptr(s.skyZenith));
+    glUniform3fv(p.Uniform("uHorizon"), 1, glm::value_ptr(s.skyHorizon));
+    glUniform3fv(p.Uniform("uGroundHaze"), 1, glm::value_ptr(haze));
+  };
   glBindVertexArray(emptyVao_);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  use(skyGrid_);
+  glUniform2i(skyGrid_.Uniform("uCells"), kSkyGridCells.x, kSkyGridCells.y);
+  glDrawArrays(GL_TRIANGLES, 0, 6 * kSkyGridCells.x * kSkyGridCells.y);
   ++stats_.drawCalls;
+
+  // The disc per pixel, in the rectangle around it; where it cannot be bounded (the sun
+  // beside or behind the eye, an orthographic view) over the whole view.
+  const Vec3 a = glm::normalize(glm::cross(toSun, std::fabs(toSun.y) > 0.99f ? kForward : kUp));
+  const Vec3 b = glm::cross(toSun, a);
+  const float k = std::tan(kSunRectDegrees * kDeg2Rad);
+  Vec4 rect(1, 1, -1, -1);
+  bool bounded = true;
+  for (float sa : {-1.0f, 1.0f})
+    for (float sb : {-1.0f, 1.0f}) {
+      const Vec4 c = viewProj * Vec4(toSun + (a * sa + b * sb) * k, 0.0f);
+      if (c.w < 1e-3f) bounded = false;
+      const Vec2 p = Vec2(c) / c.w;
+      rect = Vec4(glm::min(Vec2(rect), p), glm::max(Vec2(rect.z, rect.w), p));
+    }
+  if (!bounded) rect = Vec4(-1, -1, 1, 1);
+  rect = glm::clamp(rect, Vec4(-1.0f), Vec4(1.0f));
+  if (rect.x < rect.z && rect.y < rect.w) {
+    use(sky_);
+    glUniform4fv(sky_.Uniform("uRect"), 1, glm::value_ptr(rect));
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++stats_.drawCalls;
+  }
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
 }
@@ -346,8 +411,8 @@ void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int heig
   glDepthMask(GL_TRUE);
   switch (cam.clearFlags) {
     case ClearFlags::Skybox:
-      glClearColor(s.skyHorizon.x, s.skyHorizon.y, s.skyHorizon.z, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      // The sky is drawn over every pixel the scene leaves uncovered: no colour to clear.
+      glClear(GL_DEPTH_BUFFER_BIT);
       break;
     case ClearFlags::SolidColor:
       glClearColor(cam.backgroundColor.x, cam.backgroundColor.y, cam.backgroundColor.z,

@@ -2,11 +2,11 @@
 //
 // GlRenderer, per frame: for each enabled camera in depth order, cull the registered renderers
 // (frustum, layer mask, per-layer distance), render the sun's shadow map from the casters
-// around the camera, draw the opaque renderers grouped by mesh and material as instanced
-// calls, then the sky behind them, then the transparent ones; after every camera the overlay
-// drawers; then, when asked, read the frame back to a PNG, and present.
-// NullRenderer keeps the same contract without a GPU: the components register the same way,
-// the overlay drawers run against an overlay that draws nothing.
+// around the camera (or keep last frame's when no caster and no part of the region changed), draw
+// the opaque renderers grouped by mesh and material as instanced calls, then the sky behind them,
+// then the transparent ones; after every camera the overlay drawers; then, when asked, read the
+// frame back to a PNG, and present. NullRenderer keeps the same contract without a GPU: the
+// components register the same way, the overlay drawers run against an overlay that draws nothing.
 #pragma once
 
 #include <memory>
@@ -34,6 +34,7 @@ struct FrameStats {
   int shadowDrawCalls = 0;
   int instances = 0;  // renderers drawn by the cameras, summed over cameras
   int shadowCasters = 0;
+  int shadowMapsReused = 0;  // shadow passes that kept the last map: nothing in it had changed
 };
 
 class GlRenderer : public EngineModule {
@@ -78,9 +79,10 @@ class GlRenderer : public EngineModule {
   void DrawBatches(const std::vector<Batch>& batches, size_t from, size_t to, uint32_t buffer,
                    ShaderProgram& program, bool lit);
   void DrawSky(const RenderSettings& s, const Mat4& viewProj);
+  bool ShadowMapUnchanged();
 
   Window* window_;
-  ShaderProgram lit_, shadow_, sky_;
+  ShaderProgram lit_, shadow_, sky_, skyGrid_;
   GlOverlay overlay_;
   uint32_t instanceBuffer_ = 0, shadowInstanceBuffer_ = 0, emptyVao_ = 0, whiteTexture_ = 0;
   uint32_t shadowFbo_ = 0, shadowDepth_ = 0;
@@ -88,6 +90,18 @@ class GlRenderer : public EngineModule {
   Mat4 lightViewProj_{1.0f};
   float shadowRadius_ = 0.0f;
   bool shadowValid_ = false;
+  // What the shadow map last drew: the light's matrix, then per batch the mesh, its version and
+  // the instance count, and the casters' matrices in drawing order.
+  struct ShadowBatchKey {
+    const Mesh* mesh;
+    uint64_t version;
+    int count;
+    bool operator==(const ShadowBatchKey&) const = default;
+  };
+  bool shadowKeyValid_ = false;
+  Mat4 shadowKeyLight_{1.0f};
+  std::vector<ShadowBatchKey> shadowKeyBatches_;
+  std::vector<Mat4> shadowKeyMatrices_;
   std::vector<Mat4> matrices_;
   std::vector<Mat4> instanceData_;
   std::vector<Item> items_;

@@ -121,42 +121,74 @@ const char* const kShadowFragment = R"(
 void main() {}
 )";
 
-// A triangle over the whole view at the far plane; drawn after the opaque pass with a
-// less-or-equal depth test, so only uncovered pixels pay for the sky.
-// The ray direction is computed at the corners and interpolated: unnormalised, it is linear
+// The sky is drawn after the opaque pass with a less-or-equal depth test at the far plane, so
+// only uncovered pixels pay for it. Its gradient and the sun's glow are smooth, so they are
+// worked out at the corners of a screen grid (kSkyGridVertex) and each pixel only writes the
+// interpolated colour; the sharp sun disc alone is worked out per pixel, in a small rectangle
+// around it (kSkyVertex with kSkyFragment). Both compute the colour the same way, so the
+// rectangle does not show. The ray direction is interpolated unnormalised: that is linear
 // across the screen for both projections.
-const char* const kSkyVertex = R"(
-uniform mat4 uInvViewProj;
-out vec3 vDir;
+#define QS_SKY_COLOUR                                                                      \
+  "uniform vec3 uSunDir;\n"                                                                \
+  "uniform vec3 uSunColor;\n"                                                              \
+  "uniform vec3 uZenith;\n"                                                                \
+  "uniform vec3 uHorizon;\n"                                                               \
+  "uniform vec3 uGroundHaze;\n"                                                            \
+  "uniform mat4 uInvViewProj;\n"                                                           \
+  "vec3 RayAt(vec2 p) {\n"                                                                 \
+  "  vec4 n = uInvViewProj * vec4(p, -1.0, 1.0);\n"                                        \
+  "  vec4 f = uInvViewProj * vec4(p, 1.0, 1.0);\n"                                         \
+  "  return f.xyz / f.w - n.xyz / n.w;\n"                                                  \
+  "}\n"                                                                                    \
+  "vec3 SkyColour(vec3 dir, float disc) {\n"                                               \
+  "  float up = dir.y;\n"                                                                  \
+  "  vec3 c = up >= 0.0 ? mix(uHorizon, uZenith, sqrt(up))\n"                              \
+  "                     : mix(uHorizon, uGroundHaze, clamp(-up * 6.0, 0.0, 1.0));\n"       \
+  "  float s = max(dot(dir, uSunDir), 0.0);\n"                                             \
+  "  float glow = s * s;\n"                                                                \
+  "  glow *= glow;\n"                                                                      \
+  "  glow *= glow * s * s;\n"                                                              \
+  "  return c + uSunColor * (disc * smoothstep(0.9990, 0.9996, s) * 3.0 + glow * 0.18);\n" \
+  "}\n"
+
+// Cells of uCells.x by uCells.y over the view, two triangles each, from gl_VertexID alone.
+const char* const kSkyGridVertex = QS_SKY_COLOUR R"(
+uniform ivec2 uCells;
+out vec3 vColor;
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vec4 n = uInvViewProj * vec4(p, -1.0, 1.0);
-  vec4 f = uInvViewProj * vec4(p, 1.0, 1.0);
-  vDir = f.xyz / f.w - n.xyz / n.w;
+  int cell = gl_VertexID / 6, corner = gl_VertexID - cell * 6;
+  int cx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
+  int cy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+  ivec2 at = ivec2(cell - (cell / uCells.x) * uCells.x + cx, cell / uCells.x + cy);
+  vec2 p = vec2(at) / vec2(uCells) * 2.0 - 1.0;
+  vColor = SkyColour(normalize(RayAt(p)), 0.0);
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
-const char* const kSkyFragment = R"(
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
-uniform vec3 uGroundHaze;
+const char* const kSkyGridFragment = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+// The rectangle uRect (x0, y0, x1, y1 in normalised device coordinates), per pixel.
+const char* const kSkyVertex = QS_SKY_COLOUR R"(
+uniform vec4 uRect;
+out vec3 vDir;
+void main() {
+  int i = gl_VertexID;
+  bool right = i == 1 || i == 2 || i == 4, top = i == 2 || i == 4 || i == 5;
+  vec2 p = vec2(right ? uRect.z : uRect.x, top ? uRect.w : uRect.y);
+  vDir = RayAt(p);
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = QS_SKY_COLOUR R"(
 in vec3 vDir;
 out vec4 fragColor;
-void main() {
-  vec3 dir = normalize(vDir);
-  float up = dir.y;
-  vec3 c = up >= 0.0 ? mix(uHorizon, uZenith, sqrt(up))
-                     : mix(uHorizon, uGroundHaze, clamp(-up * 6.0, 0.0, 1.0));
-  float s = max(dot(dir, uSunDir), 0.0);
-  float glow = s * s;
-  glow *= glow;
-  glow *= glow * s * s;
-  c += uSunColor * (smoothstep(0.9990, 0.9996, s) * 3.0 + glow * 0.18);
-  fragColor = vec4(c, 1.0);
-}
+void main() { fragColor = vec4(SkyColour(normalize(vDir), 1.0), 1.0); }
 )";
 
 const char* const kOverlayVertex = R"(

@@ -89,14 +89,21 @@ void BuildStraddleCarrier(Scene& scene, SceneObject* root, std::shared_ptr<Mesh>
 }  // namespace
 
 std::shared_ptr<Mesh> ContainerBoxMesh(bool withBottom) {
+  return ContainerBoxMeshWithFaces(withBottom ? meshes::kBoxAllFaces : meshes::kBoxNoBottom);
+}
+
+std::shared_ptr<Mesh> ContainerBoxMeshWithFaces(unsigned faces) {
   BoxUv uv;
   using A = textures::ContainerAtlas;
   uv.face[0] = uv.face[1] = A::kSide;
   uv.face[2] = uv.face[3] = A::kRoof;
   uv.face[4] = A::kFront;
   uv.face[5] = A::kDoors;
-  return meshes::Box(YardMeasures::kContainer40, uv,
-                     withBottom ? meshes::kBoxAllFaces : meshes::kBoxNoBottom);
+  return meshes::Box(YardMeasures::kContainer40, uv, faces);
+}
+
+unsigned StackedBoxFaces(bool boxAbove) {
+  return boxAbove ? meshes::kBoxNoBottom & ~(1u << 2) : meshes::kBoxNoBottom;
 }
 
 std::vector<std::shared_ptr<Material>> ContainerLiveryMaterials() {
@@ -166,12 +173,16 @@ RenderYard BuildRenderYard(Scene& scene, const RenderYardOptions& options) {
     if (tiers[i] < kMaxTiers) ++tiers[i], ++total;
   for (size_t i = 0; total > wanted; i = (i + 7) % tiers.size())
     if (tiers[i] > 0) --tiers[i], --total;
+  // Boxes under another one share a roofless mesh: one more instanced draw per livery.
+  auto coveredBox =
+      options.dropCoveredFaces ? ContainerBoxMeshWithFaces(StackedBoxFaces(true)) : box;
   int s = 0;
   for (int bx = 0; bx < kBlocksAcross; ++bx)
     for (int bz = 0; bz < kBlocksAlong; ++bz)
       for (int row = 0; row < kRowsPerBlock; ++row)
         for (int bay = 0; bay < kBaysPerBlock; ++bay, ++s)
           for (int tier = 0; tier < tiers[size_t(s)]; ++tier) {
+            const bool covered = tier + 1 < tiers[size_t(s)];
             const Vec3 p = origin + Vec3(kLaneWidth + float(bx) * kPitchX +
                                              (float(row) + 0.5f) * YardMeasures::kStackAcross,
                                          YardMeasures::kContainer40.y * 0.5f +
@@ -181,7 +192,8 @@ RenderYard BuildRenderYard(Scene& scene, const RenderYardOptions& options) {
             SceneObject* c = scene.CreateObject("Container", croot);
             c->tag = "Container";
             c->transform().setLocalPosition(p);
-            c->AddComponent<MeshRenderer>(box, liveries[rng.Next() % liveries.size()]);
+            c->AddComponent<MeshRenderer>(covered ? coveredBox : box,
+                                          liveries[rng.Next() % liveries.size()]);
             ++yard.containers;
           }
 

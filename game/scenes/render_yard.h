@@ -21,6 +21,8 @@ class Material;
 struct RenderYardOptions {
   int containers = 3400;
   uint32_t seed = 7;
+  // Stacked boxes leave out the faces the boxes on them cover (see StackedBoxFaces).
+  bool dropCoveredFaces = true;
 };
 
 struct RenderYard {
@@ -42,6 +44,13 @@ RenderYard BuildRenderYard(Scene& scene, const RenderYardOptions& options = {});
 
 // A 40 ft box textured with the container atlas; stacked boxes leave out the unseen bottom.
 std::shared_ptr<Mesh> ContainerBoxMesh(bool withBottom = false);
+// The same box with only the given faces (meshes::BoxFaces bits, +X -X +Y -Y +Z -Z).
+std::shared_ptr<Mesh> ContainerBoxMeshWithFaces(unsigned faces);
+
+// Which faces of a stacked box may be seen: never its bottom, nor its roof under another box
+// (3 cm below it). The sides stay even between neighbours 9 cm apart: a ray that slips into
+// such a seam must end on a box face, or the sky shows through the stack in thin lines.
+unsigned StackedBoxFaces(bool boxAbove);
 // One material per operator's livery, so a yard of them is a handful of instanced draws.
 std::vector<std::shared_ptr<Material>> ContainerLiveryMaterials();
 

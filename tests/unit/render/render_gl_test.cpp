@@ -125,6 +125,30 @@ TEST_F(RenderTest, BoxInFrontAgainstTheSky) {
   EXPECT_LT(shaded.x, mid.x * 0.8f);
 }
 
+// The disc is drawn where the sun is, wherever that falls in the view, and only there; the sky
+// is bluer overhead than at the horizon.
+TEST_F(RenderTest, SunDiscAndSkyGradient) {
+  Camera* cam = AddCamera({0, 0, 0}, {0, 0, 1});
+  cam->clearFlags = ClearFlags::Skybox;
+  cam->fieldOfView = 60;
+  const Vec3 toSunCases[] = {{0, 0.3f, 1}, {0.4f, 0.35f, 1}, {-0.45f, -0.3f, 1}};
+  for (const Vec3& toSun : toSunCases) {
+    SCOPED_TRACE(toSun.x);
+    world().settings.sunDirection = -glm::normalize(toSun);
+    const Image img = Draw();
+    const Vec3 sun = glm::normalize(toSun) * 100.0f;
+    // The disc is white; ten degrees off it the sky is blue, with less red.
+    EXPECT_GT(Pixel(img, *cam, sun).x, 0.97f) << "the disc";
+    const Vec3 off = Vec3(glm::angleAxis(10 * kDeg2Rad, kUp) * sun);
+    EXPECT_LT(Pixel(img, *cam, off).x, 0.9f);
+  }
+  world().settings.sunDirection = glm::normalize(Vec3(0, -1, -1));  // behind the camera
+  cam->transform().lookAt({0, 0.4f, 1});
+  const Image img = Draw();
+  const Vec4 high = img.Mean(0.4f, 0.0f, 0.6f, 0.05f), low = img.Mean(0.4f, 0.9f, 0.6f, 0.95f);
+  EXPECT_GT(high.z - high.x, low.z - low.x + 0.1f);
+}
+
 TEST_F(RenderTest, DisabledThingsDrawNothing) {
   struct Case {
     const char* name;
@@ -185,6 +209,73 @@ TEST_F(RenderTest, BoxCastsAShadowOnTheGround) {
   world().settings.shadows = true;
   gr->receiveShadows = false;
   EXPECT_NEAR(Brightness(Pixel(Draw(), *cam, {3.2f, 0, 0})), inSun, 0.03f);
+}
+
+// The shadow map is kept while nothing in it changes, and redrawn as soon as something does:
+// a stale map would leave a shadow where the caster was.
+TEST_F(RenderTest, ShadowMapIsRedrawnWhenACasterOrTheCameraMoves) {
+  struct Case {
+    const char* name;
+    void (*change)(MeshRenderer& box, Camera& cam);
+    Vec3 shadowAfter;  // where the box's shadow falls afterwards, (3.2, 0, 0) before
+  };
+  const Case cases[] = {
+      {"caster moved",
+       [](MeshRenderer& b, Camera&) {
+         b.transform().setPosition({0, 3, 4});
+       },
+       {3.2f, 0, 4}},
+      {"caster's mesh edited",
+       [](MeshRenderer& b, Camera&) {
+         for (Vertex& v : b.mesh->vertices) v.position.z += 4;
+         b.mesh->Touch();
+       },
+       {3.2f, 0, 4}},
+      {"caster replaced by another at the same place",
+       [](MeshRenderer& b, Camera&) {
+         b.mesh = meshes::Box({2, 2, 2});
+         b.transform().setPosition({0, 3, 4});
+       },
+       {3.2f, 0, 4}},
+      {"caster stops casting",
+       [](MeshRenderer& b, Camera&) { b.castShadows = false; },
+       {0, 0, -100}},
+      {"camera moved: the shadow stays where it was on the ground",
+       [](MeshRenderer&, Camera& c) {
+         c.transform().setPosition({0, 30, 1.5f});
+       },
+       {3.2f, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    scene_ = std::make_unique<Scene>(k.name);
+    Camera* cam = AddTopCamera(30, 8);
+    SceneObject* g = scene_->CreateObject("ground");
+    g->AddComponent<MeshRenderer>(meshes::Plane(40, 40, 10),
+                                  std::make_shared<Material>("ground", Vec4(0.8f, 0.8f, 0.8f, 1)))
+        ->castShadows = false;
+    MeshRenderer* box = AddBox({0, 3, 0}, {2, 2, 2}, std::make_shared<Material>("box", kBlue));
+    world().settings.sunDirection = glm::normalize(Vec3(1, -1, 0));
+    world().settings.shadows = true;
+    const Vec3 before(3.2f, 0, 0);
+    const Vec3 sunny(-4.5f, 0, 3);
+    auto shade = [&](const Image& img, const Vec3& p) {
+      return Brightness(Pixel(img, *cam, p)) / Brightness(Pixel(img, *cam, sunny));
+    };
+    const Image first = Draw();
+    EXPECT_EQ(renderer_->stats().shadowMapsReused, 0);
+    EXPECT_LT(shade(first, before), 0.75f);
+    const Image again = Draw();
+    EXPECT_EQ(renderer_->stats().shadowMapsReused, 1) << "nothing changed";
+    EXPECT_NEAR(shade(again, before), shade(first, before), 0.01f);
+
+    k.change(*box, *cam);
+    const Image after = Draw();
+    EXPECT_EQ(renderer_->stats().shadowMapsReused, 0);
+    EXPECT_GT(shade(after, k.shadowAfter == before ? Vec3(3.2f, 0, 4) : before), 0.9f)
+        << "no shadow left behind";
+    if (k.shadowAfter.z > -50) EXPECT_LT(shade(after, k.shadowAfter), 0.75f);
+  }
 }
 
 TEST_F(RenderTest, InstancingDrawsEveryInstanceInOneCall) {
