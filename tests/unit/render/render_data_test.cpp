@@ -280,7 +280,10 @@ TEST(RenderYardTest, BoxesUnderAnotherLeaveOutTheirRoofOnly) {
       boxes.push_back({t->position(), t->gameObject().GetComponent<MeshRenderer>()->mesh.get()});
     ASSERT_EQ(int(boxes.size()), yard.containers);
     int covered = 0;
-    for (const auto& [p, mesh] : boxes) {
+    for (const auto& box : boxes) {
+      // Named copies: the browser build's compiler cannot capture structured bindings.
+      const Vec3 p = box.first;
+      const Mesh* mesh = box.second;
       const bool above = std::any_of(boxes.begin(), boxes.end(), [&](const auto& o) {
         const Vec3 d = o.first - p;
         return std::fabs(d.x) < 0.1f && std::fabs(d.z) < 0.1f && d.y > 1.0f && d.y < 3.0f;
