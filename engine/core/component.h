@@ -103,6 +103,7 @@ class Component : public Object {
   bool started_ = false;
   bool registered_ = false;     // has passed through the start pass at least once
   bool notifiedActive_ = false;  // last state reported through OnEnable/OnDisable
+  bool destroyCalled_ = false;   // OnDestroy has run (it runs once, however it was destroyed)
   uint64_t sequence_ = 0;
   void syncActive();
 };

@@ -25,15 +25,8 @@ Scene::~Scene() {
     o->destroyPending_ = true;
     for (auto& c : o->components_) c->destroyPending_ = true;
   }
-  for (auto& o : objects_) {
-    for (auto& c : o->components_) {
-      if (c->notifiedActive_) {
-        c->notifiedActive_ = false;
-        c->OnDisable();
-      }
-      c->OnDestroy();
-    }
-  }
+  for (auto& o : objects_)
+    for (auto& c : o->components_) Finish(*c);
   for (auto& o : objects_)
     for (auto& s : systems_) s->OnObjectDeleted(*o);
   timers_.clear();
@@ -188,16 +181,21 @@ void Scene::Destroy(Component* c) {
   destroyComponents_.push_back(c);
 }
 
-void Scene::deleteNow(std::vector<SceneObject*>& sub) {
-  for (SceneObject* o : sub) {
-    for (auto& c : o->components_) {
-      if (c->notifiedActive_) {
-        c->notifiedActive_ = false;
-        c->OnDisable();
-      }
-      c->OnDestroy();
-    }
+// A component destroyed on its own and again with its object (or an object destroyed under an
+// already destroyed parent) in the same frame still hears OnDisable and OnDestroy once.
+void Scene::Finish(Component& c) {
+  if (c.destroyCalled_) return;
+  c.destroyCalled_ = true;
+  if (c.notifiedActive_) {
+    c.notifiedActive_ = false;
+    c.OnDisable();
   }
+  c.OnDestroy();
+}
+
+void Scene::deleteNow(std::vector<SceneObject*>& sub) {
+  for (SceneObject* o : sub)
+    for (auto& c : o->components_) Finish(*c);
   for (SceneObject* o : sub)
     for (auto& s : systems_) s->OnObjectDeleted(*o);
 }
@@ -207,15 +205,19 @@ void Scene::FlushDestroyed() {
   while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
     std::vector<Component*> comps;
     comps.swap(destroyComponents_);
-    for (Component* c : comps) {
-      if (c->notifiedActive_) {
-        c->notifiedActive_ = false;
-        c->OnDisable();
-      }
-      c->OnDestroy();
-    }
+    for (Component* c : comps) Finish(*c);
     std::vector<SceneObject*> roots;
     roots.swap(destroyObjects_);
+    // A root destroyed under another destroyed root is deleted with it, once.
+    const std::vector<SceneObject*> marked = roots;
+    roots.erase(std::remove_if(roots.begin(), roots.end(),
+                               [&](SceneObject* r) {
+                                 for (SceneObject* other : marked)
+                                   if (other != r && r->transform().isChildOf(other->transform()))
+                                     return true;
+                                 return false;
+                               }),
+                roots.end());
     std::vector<SceneObject*> all;
     for (SceneObject* r : roots) collectSubtree(r, all);
     deleteNow(all);

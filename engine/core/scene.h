@@ -112,6 +112,7 @@ class Scene {
   void startReady();
   void collectSubtree(SceneObject* o, std::vector<SceneObject*>& out);
   void deleteNow(std::vector<SceneObject*>& subtree);
+  static void Finish(Component& c);
   SceneObject* copyTree(const SceneObject& src, Transform* parent, RefRemapper& map,
                         std::vector<Component*>& made);
 

@@ -92,6 +92,23 @@ TEST(Scene, DestroyTakesEffectAtTheEndOfTheFrameAndHandlesReadAsMissing) {
                                                  "b:OnDestroy"}));
 }
 
+TEST(Scene, DestroyedTwiceInOneFrameStillEndsOnce) {
+  Scene s("t");
+  SceneObject* a = s.CreateObject("A");
+  SceneObject* b = s.CreateObject("B", &a->transform());
+  Probe* pa = a->AddComponent<Probe>("a");
+  b->AddComponent<Probe>("b");
+  s.StartPending();
+  Journal().clear();
+  s.Destroy(pa);  // the component on its own, then its object
+  s.Destroy(b);   // a child, then its parent
+  s.Destroy(a);
+  s.FlushDestroyed();
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"a:OnDisable", "a:OnDestroy", "b:OnDisable",
+                                                 "b:OnDestroy"}));
+  EXPECT_TRUE(s.objects().empty());
+}
+
 TEST(Scene, DestroyingAComponentLeavesItsObject) {
   Scene s("t");
   SceneObject* a = s.CreateObject("A");
