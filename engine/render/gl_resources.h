@@ -43,6 +43,8 @@ enum VertexAttribute : uint32_t {
 void BindMesh(const Mesh& m);
 // Makes or refreshes the GPU copy of a texture; returns its GL name.
 uint32_t TextureId(const Texture& t);
+// A 1 x 1 opaque white texture: what an untextured draw samples.
+uint32_t MakeWhiteTexture();
 // Installs the release hooks of meshes and textures while a context exists.
 void InstallGpuReleaseHooks(bool installed);
 
