@@ -2,9 +2,11 @@
 // then the yard with 2,000 and with 3,400 containers, all in view, measured in one run; then
 // the 3,400 yard with the camera moving (the shadow map redrawn every frame) and with every
 // face of every box drawn (what leaving out the covered roofs saves).
-// `--png DIR` also writes the frames it timed, for looking at.
+// `--png DIR` also writes the frames it timed, for looking at; `--frames N` times N frames a
+// case; `--yard-only` times the 3,400 yard alone, still and moving, for quick comparisons.
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +24,8 @@
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
-constexpr int kWarmup = 3, kFrames = 30;
+constexpr int kWarmup = 3;
+int gFrames = 30;
 
 struct Result {
   double ms;
@@ -36,13 +39,13 @@ Result Time(qs::GlRenderer& renderer, qs::Scene& scene, const std::string& png,
   for (int i = 0; i < kWarmup; ++i) renderer.OnRender(scene);
   glFinish();
   const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < kFrames; ++i) {
+  for (int i = 0; i < gFrames; ++i) {
     if (step) step();
     renderer.OnRender(scene);
     glFinish();
   }
   const auto t1 = std::chrono::steady_clock::now();
-  Result r{std::chrono::duration<double, std::milli>(t1 - t0).count() / kFrames, renderer.stats()};
+  Result r{std::chrono::duration<double, std::milli>(t1 - t0).count() / gFrames, renderer.stats()};
   if (!png.empty()) {
     renderer.CaptureNextFrame(png);
     renderer.OnRender(scene);
@@ -56,8 +59,18 @@ Result Time(qs::GlRenderer& renderer, qs::Scene& scene, const std::string& png,
 
 int main(int argc, char** argv) {
   std::string pngDir;
+  bool yardOnly = false;  // only the 3,400 yard, still and moving: quicker to compare
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) pngDir = argv[++i];
+    if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
+      pngDir = argv[++i];
+    else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
+      gFrames = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--yard-only") == 0)
+      yardOnly = true;
+    else {
+      std::fprintf(stderr, "usage: render_bench [--png DIR] [--frames N] [--yard-only]\n");
+      return 2;
+    }
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   qs::Window window;
   std::string error;
@@ -74,11 +87,11 @@ int main(int argc, char** argv) {
   const char* threads = std::getenv("LP_NUM_THREADS");
   std::printf("renderer: %s, LP_NUM_THREADS=%s, %dx%d, %d frames each\n",
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), threads ? threads : "(all)",
-              kWidth, kHeight, kFrames);
+              kWidth, kHeight, gFrames);
 
   auto png = [&](const char* name) { return pngDir.empty() ? std::string() : pngDir + "/" + name; };
   Result empty, r2000, r3400, rAllFaces, rMoving;
-  {
+  if (!yardOnly) {
     qs::Scene scene("empty");
     scene.CreateObject("Main Camera")->AddComponent<qs::Camera>();
     scene.StartPending();
@@ -86,6 +99,7 @@ int main(int argc, char** argv) {
   }
   int in2000 = 0, in3400 = 0;
   for (int n : {2000, 3400}) {
+    if (yardOnly && n != 3400) continue;
     qs::Scene scene("yard");
     const qs::RenderYard yard = qs::BuildRenderYard(scene, {n, 7});
     scene.StartPending();
@@ -108,7 +122,7 @@ int main(int argc, char** argv) {
       renderer.OnRender(scene);
     }
   }
-  {
+  if (!yardOnly) {
     // The same yard drawing every face of every box, for the share that dropping the covered
     // ones saves.
     qs::Scene scene("yard, all faces");
@@ -123,17 +137,21 @@ int main(int argc, char** argv) {
     std::printf("%-12s %10.2f %10d %10d %10d\n", name, r.ms, r.stats.instances, r.stats.drawCalls,
                 r.stats.shadowCasters);
   };
-  row("empty", empty);
-  row("yard 2000", r2000);
+  if (!yardOnly) {
+    row("empty", empty);
+    row("yard 2000", r2000);
+  }
   row("yard 3400", r3400);
-  row("all faces", rAllFaces);
+  if (!yardOnly) row("all faces", rAllFaces);
   row("3400 moving", rMoving);
-  std::printf("containers built: %d and %d; ratio 3400/empty %.2f x\n", in2000, in3400,
-              r3400.ms / empty.ms);
-  std::printf("figure frame_empty %.3f ms\n", empty.ms);
-  std::printf("figure frame_2000 %.3f ms\n", r2000.ms);
+  if (!yardOnly) {
+    std::printf("containers built: %d and %d; ratio 3400/empty %.2f x\n", in2000, in3400,
+                r3400.ms / empty.ms);
+    std::printf("figure frame_empty %.3f ms\n", empty.ms);
+    std::printf("figure frame_2000 %.3f ms\n", r2000.ms);
+  }
   std::printf("figure frame_3400 %.3f ms\n", r3400.ms);
-  std::printf("figure frame_ratio_3400 %.2f x\n", r3400.ms / empty.ms);
+  if (!yardOnly) std::printf("figure frame_ratio_3400 %.2f x\n", r3400.ms / empty.ms);
   std::printf("figure frame_3400_moving %.3f ms\n", rMoving.ms);
   return 0;
 }

@@ -1,7 +1,10 @@
 #include "game/scenes/render_yard.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/scene.h"
@@ -102,8 +105,44 @@ std::shared_ptr<Mesh> ContainerBoxMeshWithFaces(unsigned faces) {
   return meshes::Box(YardMeasures::kContainer40, uv, faces);
 }
 
-unsigned StackedBoxFaces(bool boxAbove) {
-  return boxAbove ? meshes::kBoxNoBottom & ~(1u << 2) : meshes::kBoxNoBottom;
+bool StackedBoxShape::operator<(const StackedBoxShape& o) const {
+  return std::tie(faces, endReach[0], endReach[1], roofReach[0], roofReach[1]) <
+         std::tie(o.faces, o.endReach[0], o.endReach[1], o.roofReach[0], o.roofReach[1]);
+}
+
+StackedBoxShape StackedBoxShapeFor(int tier, int here, int plusX, int minusX) {
+  constexpr float kRowSeam = YardMeasures::kStackAcross - YardMeasures::kContainer40.x;
+  StackedBoxShape s;
+  s.faces = meshes::kBoxNoBottom;
+  const bool top = tier + 1 >= here;
+  if (!top) s.faces &= ~(1u << 2);
+  const int beside[2] = {plusX, minusX};
+  for (int side = 0; side < 2; ++side) {
+    if (beside[side] <= tier) continue;  // nothing next to this side: it shows
+    s.faces &= ~(1u << side);
+    s.endReach[side] = kRowSeam * 0.5f;  // meets the neighbour's end halfway
+    // A neighbour as high meets this roof halfway; a higher one's side stands a whole seam
+    // away, down to this roof's height.
+    if (top) s.roofReach[side] = beside[side] == here ? kRowSeam * 0.5f : kRowSeam;
+  }
+  return s;
+}
+
+std::shared_ptr<Mesh> StackedBoxMesh(const StackedBoxShape& shape) {
+  constexpr float kTierSeam = YardMeasures::kStackUp - YardMeasures::kContainer40.y;
+  const Vec3 h = YardMeasures::kContainer40 * 0.5f;
+  std::shared_ptr<Mesh> m = ContainerBoxMeshWithFaces(shape.faces);
+  for (Vertex& v : m->vertices) {
+    const Vec3 n = v.normal;
+    // Roofs and ends widen across the seams; sides and ends reach down to the box below.
+    const float* reach = n.y > 0.5f              ? shape.roofReach
+                         : std::fabs(n.z) > 0.5f ? shape.endReach
+                                                 : nullptr;
+    if (reach) v.position.x += v.position.x > 0 ? reach[0] : -reach[1];
+    if (n.y < 0.5f && v.position.y < 0) v.position.y = -h.y - kTierSeam;
+  }
+  m->Touch();
+  return m;
 }
 
 std::vector<std::shared_ptr<Material>> ContainerLiveryMaterials() {
@@ -173,16 +212,26 @@ RenderYard BuildRenderYard(Scene& scene, const RenderYardOptions& options) {
     if (tiers[i] < kMaxTiers) ++tiers[i], ++total;
   for (size_t i = 0; total > wanted; i = (i + 7) % tiers.size())
     if (tiers[i] > 0) --tiers[i], --total;
-  // Boxes under another one share a roofless mesh: one more instanced draw per livery.
-  auto coveredBox =
-      options.dropCoveredFaces ? ContainerBoxMeshWithFaces(StackedBoxFaces(true)) : box;
+  // One mesh per shape a box can take in a block: a few dozen instanced draws in all.
+  std::map<StackedBoxShape, std::shared_ptr<Mesh>> shapes;
+  auto height = [&](int stack, int row) {
+    return row < 0 || row >= kRowsPerBlock ? 0 : tiers[size_t(stack)];
+  };
   int s = 0;
   for (int bx = 0; bx < kBlocksAcross; ++bx)
     for (int bz = 0; bz < kBlocksAlong; ++bz)
       for (int row = 0; row < kRowsPerBlock; ++row)
         for (int bay = 0; bay < kBaysPerBlock; ++bay, ++s)
           for (int tier = 0; tier < tiers[size_t(s)]; ++tier) {
-            const bool covered = tier + 1 < tiers[size_t(s)];
+            std::shared_ptr<Mesh> mesh = box;
+            if (options.dropCoveredFaces) {
+              const StackedBoxShape shape =
+                  StackedBoxShapeFor(tier, tiers[size_t(s)], height(s + kBaysPerBlock, row + 1),
+                                     height(s - kBaysPerBlock, row - 1));
+              std::shared_ptr<Mesh>& cached = shapes[shape];
+              if (!cached) cached = StackedBoxMesh(shape);
+              mesh = cached;
+            }
             const Vec3 p = origin + Vec3(kLaneWidth + float(bx) * kPitchX +
                                              (float(row) + 0.5f) * YardMeasures::kStackAcross,
                                          YardMeasures::kContainer40.y * 0.5f +
@@ -192,8 +241,7 @@ RenderYard BuildRenderYard(Scene& scene, const RenderYardOptions& options) {
             SceneObject* c = scene.CreateObject("Container", croot);
             c->tag = "Container";
             c->transform().setLocalPosition(p);
-            c->AddComponent<MeshRenderer>(covered ? coveredBox : box,
-                                          liveries[rng.Next() % liveries.size()]);
+            c->AddComponent<MeshRenderer>(mesh, liveries[rng.Next() % liveries.size()]);
             ++yard.containers;
           }
 

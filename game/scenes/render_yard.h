@@ -21,7 +21,7 @@ class Material;
 struct RenderYardOptions {
   int containers = 3400;
   uint32_t seed = 7;
-  // Stacked boxes leave out the faces the boxes on them cover (see StackedBoxFaces).
+  // Blocks drawn as closed hulls (see StackedBoxShape); false draws every box whole.
   bool dropCoveredFaces = true;
 };
 
@@ -47,10 +47,23 @@ std::shared_ptr<Mesh> ContainerBoxMesh(bool withBottom = false);
 // The same box with only the given faces (meshes::BoxFaces bits, +X -X +Y -Y +Z -Z).
 std::shared_ptr<Mesh> ContainerBoxMeshWithFaces(unsigned faces);
 
-// Which faces of a stacked box may be seen: never its bottom, nor its roof under another box
-// (3 cm below it). The sides stay even between neighbours 9 cm apart: a ray that slips into
-// such a seam must end on a box face, or the sky shows through the stack in thin lines.
-unsigned StackedBoxFaces(bool boxAbove);
+// How a box standing in a block is drawn. A block is drawn as a closed hull rather than as
+// separate boxes: a face another box hides is left out (the bottom; the roof under a box; a
+// long side 9 cm from a neighbour's), and the seams a ray could slip through to the missing
+// faces are closed instead: every side reaches 3 cm down to the box below, ends and roofs
+// reach across a row seam where a neighbour stands. The few centimetres of stretched texture
+// cannot be told from the seam's own shadow, and half of a block's faces go.
+struct StackedBoxShape {
+  unsigned faces = 0;                 // meshes::BoxFaces bits, +X -X +Y -Y +Z -Z
+  float endReach[2] = {0.0f, 0.0f};   // how far the ends reach past the +X and -X sides
+  float roofReach[2] = {0.0f, 0.0f};  // the same for the roof
+  bool operator<(const StackedBoxShape& o) const;
+};
+// The shape of the box on tier `tier` (0 on the ground) of a stack `here` boxes high whose
+// neighbours across the row seams are `plusX` and `minusX` high (0 at a block's edge).
+StackedBoxShape StackedBoxShapeFor(int tier, int here, int plusX, int minusX);
+// A 40 ft box drawn in that shape, textured with the container atlas.
+std::shared_ptr<Mesh> StackedBoxMesh(const StackedBoxShape& shape);
 // One material per operator's livery, so a yard of them is a handful of instanced draws.
 std::vector<std::shared_ptr<Material>> ContainerLiveryMaterials();
 

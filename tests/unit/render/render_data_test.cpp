@@ -17,7 +17,6 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_world.h"
 #include "engine/render/texture.h"
-#include "game/scenes/render_yard.h"
 
 namespace qs {
 namespace {
@@ -243,59 +242,6 @@ TEST(RenderRegistry, FollowsEnabledAndActive) {
   rc->material()->SetColor("_Color", {1, 0, 0, 1});
   EXPECT_EQ(rb->sharedMaterial->color(), Vec4(1.0f));
   EXPECT_EQ(rc->material(), rc->sharedMaterial.get());  // made once
-}
-
-}  // namespace
-}  // namespace qs
-
-namespace qs {
-namespace {
-
-// Which way a mesh's faces look: one bit per axis direction, in BoxUv's face order.
-unsigned FacingDirections(const Mesh& m) {
-  const Vec3 dirs[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-  unsigned out = 0;
-  for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
-    const Vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
-               c = m.vertices[m.indices[i + 2]].position;
-    const Vec3 n = glm::normalize(glm::cross(b - a, c - a));
-    for (int d = 0; d < 6; ++d)
-      if (glm::dot(n, dirs[d]) > 0.99f) out |= 1u << d;
-  }
-  return out;
-}
-
-// Every box of the yard shows its sides and ends; its roof only when nothing stands on it.
-// Found from where the boxes stand, not from how the builder numbers its stacks.
-TEST(RenderYardTest, BoxesUnderAnotherLeaveOutTheirRoofOnly) {
-  for (bool drop : {true, false}) {
-    SCOPED_TRACE(drop);
-    Scene scene("yard");
-    RenderYardOptions options;
-    options.containers = 900;
-    options.dropCoveredFaces = drop;
-    const RenderYard yard = BuildRenderYard(scene, options);
-    std::vector<std::pair<Vec3, const Mesh*>> boxes;
-    for (Transform* t : yard.containersRoot->transform().children())
-      boxes.push_back({t->position(), t->gameObject().GetComponent<MeshRenderer>()->mesh.get()});
-    ASSERT_EQ(int(boxes.size()), yard.containers);
-    int covered = 0;
-    for (const auto& box : boxes) {
-      // Named copies: the browser build's compiler cannot capture structured bindings.
-      const Vec3 p = box.first;
-      const Mesh* mesh = box.second;
-      const bool above = std::any_of(boxes.begin(), boxes.end(), [&](const auto& o) {
-        const Vec3 d = o.first - p;
-        return std::fabs(d.x) < 0.1f && std::fabs(d.z) < 0.1f && d.y > 1.0f && d.y < 3.0f;
-      });
-      covered += above;
-      const unsigned sides = 0x3fu & ~(3u << 2);
-      const unsigned expected = sides | (above && drop ? 0u : 1u << 2);
-      ASSERT_EQ(FacingDirections(*mesh), expected) << p.x << " " << p.y << " " << p.z;
-    }
-    EXPECT_GT(covered, 0);
-    EXPECT_LT(covered, yard.containers);
-  }
 }
 
 }  // namespace

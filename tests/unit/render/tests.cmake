@@ -9,3 +9,6 @@ if(NOT EMSCRIPTEN)
     unit/render/render_gl_test.cpp
   )
 endif()
+quayside_test(render_yard_tests
+  unit/render/render_yard_test.cpp
+)
