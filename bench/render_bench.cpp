@@ -132,10 +132,11 @@ int main(int argc, char** argv) {
     scene.StartPending();
     rAllFaces = Time(renderer, scene, png("frame_3400_all_faces.png"));
   }
-  std::printf("%-12s %10s %10s %10s %10s\n", "case", "ms/frame", "drawn", "draws", "casters");
+  std::printf("%-12s %10s %10s %10s %10s %10s\n", "case", "ms/frame", "drawn", "draws", "casters",
+              "flushes");
   auto row = [](const char* name, const Result& r) {
-    std::printf("%-12s %10.2f %10d %10d %10d\n", name, r.ms, r.stats.instances, r.stats.drawCalls,
-                r.stats.shadowCasters);
+    std::printf("%-12s %10.2f %10d %10d %10d %10d\n", name, r.ms, r.stats.instances,
+                r.stats.drawCalls, r.stats.shadowCasters, r.stats.flushes);
   };
   if (!yardOnly) {
     row("empty", empty);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
@@ -31,6 +32,9 @@ constexpr float kGroundHaze = 1.0f;
 // edge of its soft rim) is drawn per pixel within this angle of its centre.
 constexpr glm::ivec2 kSkyGridCells{16, 48};
 constexpr float kSunRectDegrees = 3.0f;
+// Triangles submitted between flushes (see DrawBatches): on two llvmpipe threads the full
+// yard's frame took 3 to 5 ms less with 4,000 to 8,000 than with one submission a frame.
+constexpr int kTrianglesPerFlush = 6000;
 
 struct Plane {
   Vec3 n;
@@ -62,6 +66,36 @@ void WorldSphere(const Mesh& mesh, const Mat4& m, Vec3& centre, float& radius) {
   const float s =
       std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
   radius = mesh.boundingRadius() * s;
+}
+
+// Whether the sky toward dir is exactly the ground haze, to the eighth-bit: the horizon's
+// blend into the haze is over (or the two are one colour) and the sun's glow has faded.
+// Must agree with SkyColour in the sky shaders.
+bool SkyIsHaze(const Vec3& dir, const RenderSettings& s) {
+  const Vec3 haze = s.skyHorizon * kGroundHaze;
+  const float blendEnds = haze == s.skyHorizon ? 0.0f : -1.0f / 6.0f;
+  if (dir.y >= blendEnds) return false;
+  const float sun = std::max({s.sunColor.x, s.sunColor.y, s.sunColor.z, 1e-6f});
+  const float glowFades = std::pow(0.5f / 255.0f / (0.18f * sun), 0.1f);
+  return glm::dot(dir, -glm::normalize(s.sunDirection)) < glowFades;
+}
+
+// The view's ray through a point of the screen, from the inverse view-projection.
+Vec3 ViewRay(const Mat4& inv, const Vec2& p) {
+  const Vec4 n = inv * Vec4(p, -1, 1), f = inv * Vec4(p, 1, 1);
+  return glm::normalize(Vec3(f) / f.w - Vec3(n) / n.w);
+}
+
+// Whether any of the sun's disc can fall in the view: within the angle of the view's corners
+// from its axis, plus the disc's rectangle.
+bool SunInView(const Mat4& inv, const Vec3& toSun) {
+  const Vec3 axis = ViewRay(inv, Vec2(0.0f));
+  float widest = 1.0f;
+  for (float x : {-1.0f, 1.0f})
+    for (float y : {-1.0f, 1.0f}) widest = std::min(widest, glm::dot(axis, ViewRay(inv, {x, y})));
+  const float reach =
+      std::acos(std::clamp(widest, -1.0f, 1.0f)) + 1.5f * kSunRectDegrees * kDeg2Rad;
+  return glm::dot(axis, toSun) >= std::cos(std::min(reach, kPi));
 }
 
 const Material& DefaultMaterial() {
@@ -119,6 +153,7 @@ void GlRenderer::OnRender(Scene& scene) {
 
 void GlRenderer::Render(Scene& scene, RenderTarget* target, int width, int height) {
   stats_ = {};
+  trianglesSinceFlush_ = 0;
   const uint32_t fbo = target ? target->framebuffer() : 0;
   if (target) width = target->width(), height = target->height();
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -178,9 +213,6 @@ void GlRenderer::DrawBatches(const std::vector<Batch>& batches, size_t from, siz
     const Batch& b = batches[i];
     BindMesh(*b.mesh);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    for (uint32_t c = 0; c < 4; ++c)
-      glVertexAttribPointer(kAttrModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                            reinterpret_cast<void*>(size_t(b.first) * sizeof(Mat4) + c * 16));
     if (lit) {
       const Material& m = b.material ? *b.material : DefaultMaterial();
       const Vec4 color = m.GetColor("_Color");
@@ -198,11 +230,32 @@ void GlRenderer::DrawBatches(const std::vector<Batch>& batches, size_t from, siz
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, m.mainTexture ? TextureId(*m.mainTexture) : whiteTexture_);
     }
-    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.mesh->indices.size()), GL_UNSIGNED_INT, nullptr,
-                            b.count);
-    ++stats_.drawCalls;
-    if (!lit) ++stats_.shadowDrawCalls;
+    // Large batches go in pieces with a flush between: a software rasteriser starts filling
+    // pixels for what was flushed while the next piece's vertices are worked out. A GPU
+    // takes the extra submissions in its stride.
+    const int triangles = std::max(1, int(b.mesh->indices.size() / 3));
+    for (int done = 0; done < b.count;) {
+      const int room = std::max(1, (kTrianglesPerFlush - trianglesSinceFlush_) / triangles);
+      const int n = std::min(b.count - done, room);
+      for (uint32_t c = 0; c < 4; ++c)
+        glVertexAttribPointer(
+            kAttrModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+            reinterpret_cast<void*>(size_t(b.first + done) * sizeof(Mat4) + c * 16));
+      glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.mesh->indices.size()), GL_UNSIGNED_INT,
+                              nullptr, n);
+      done += n;
+      ++stats_.drawCalls;
+      if (!lit) ++stats_.shadowDrawCalls;
+      trianglesSinceFlush_ += n * triangles;
+      if (trianglesSinceFlush_ >= kTrianglesPerFlush) Flush();
+    }
   }
+}
+
+void GlRenderer::Flush() {
+  glFlush();
+  trianglesSinceFlush_ = 0;
+  ++stats_.flushes;
 }
 
 void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect) {
@@ -307,7 +360,11 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_CULL_FACE);
+  // Only faces toward the sun: they are nearest the light wherever a caster is closed, and
+  // half the triangles go. The light's view has no flip, so front faces stay counter-clockwise.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(kShadowSlopeBias, kShadowConstantBias);
   shadow_.Use();
@@ -315,6 +372,7 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
                      glm::value_ptr(lightViewProj_));
   DrawBatches(batches_, 0, batches_.size(), shadowInstanceBuffer_, shadow_, false);
   glDisable(GL_POLYGON_OFFSET_FILL);
+  Flush();  // the map fills while the view's vertices are worked out
   shadowValid_ = true;
 }
 
@@ -358,13 +416,30 @@ void GlRenderer::DrawSky(const RenderSettings& s, const Mat4& viewProj) {
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
-  use(skyGrid_);
-  glUniform2i(skyGrid_.Uniform("uCells"), kSkyGridCells.x, kSkyGridCells.y);
-  glDrawArrays(GL_TRIANGLES, 0, 6 * kSkyGridCells.x * kSkyGridCells.y);
-  ++stats_.drawCalls;
+  // Rows of cells whose every corner shows the flat haze already cleared to are left out:
+  // below the horizon, that is most of the view the sky pass would only depth-test away.
+  int firstRow = kSkyGridCells.y, lastRow = -1;
+  std::vector<bool> flatLine(size_t(kSkyGridCells.y + 1), true);
+  for (int line = 0; line <= kSkyGridCells.y; ++line)
+    for (int c = 0; c <= kSkyGridCells.x && flatLine[size_t(line)]; ++c) {
+      const Vec2 p = Vec2(float(c), float(line)) / Vec2(kSkyGridCells) * 2.0f - 1.0f;
+      flatLine[size_t(line)] = SkyIsHaze(ViewRay(inv, p), s);
+    }
+  for (int row = 0; row < kSkyGridCells.y; ++row)
+    if (!flatLine[size_t(row)] || !flatLine[size_t(row + 1)]) {
+      firstRow = std::min(firstRow, row);
+      lastRow = row;
+    }
+  if (firstRow <= lastRow) {
+    use(skyGrid_);
+    glUniform2i(skyGrid_.Uniform("uCells"), kSkyGridCells.x, kSkyGridCells.y);
+    const int perRow = 6 * kSkyGridCells.x;
+    glDrawArrays(GL_TRIANGLES, firstRow * perRow, (lastRow - firstRow + 1) * perRow);
+    ++stats_.drawCalls;
+  }
 
-  // The disc per pixel, in the rectangle around it; where it cannot be bounded (the sun
-  // beside or behind the eye, an orthographic view) over the whole view.
+  // The disc per pixel, in the rectangle around it; over the whole view where that cannot be
+  // bounded (the sun beside the eye, an orthographic view) unless the sun is out of view.
   const Vec3 a = glm::normalize(glm::cross(toSun, std::fabs(toSun.y) > 0.99f ? kForward : kUp));
   const Vec3 b = glm::cross(toSun, a);
   const float k = std::tan(kSunRectDegrees * kDeg2Rad);
@@ -377,7 +452,7 @@ void GlRenderer::DrawSky(const RenderSettings& s, const Mat4& viewProj) {
       const Vec2 p = Vec2(c) / c.w;
       rect = Vec4(glm::min(Vec2(rect), p), glm::max(Vec2(rect.z, rect.w), p));
     }
-  if (!bounded) rect = Vec4(-1, -1, 1, 1);
+  if (!bounded) rect = SunInView(inv, toSun) ? Vec4(-1, -1, 1, 1) : Vec4(1, 1, -1, -1);
   rect = glm::clamp(rect, Vec4(-1.0f), Vec4(1.0f));
   if (rect.x < rect.z && rect.y < rect.w) {
     use(sky_);
@@ -405,10 +480,15 @@ void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int heig
   glScissor(vx, vy, vw, vh);
   glDepthMask(GL_TRUE);
   switch (cam.clearFlags) {
-    case ClearFlags::Skybox:
-      // The sky is drawn over every pixel the scene leaves uncovered: no colour to clear.
-      glClear(GL_DEPTH_BUFFER_BIT);
+    case ClearFlags::Skybox: {
+      // The sky is drawn over the pixels the scene leaves uncovered, except where it is the
+      // flat haze below the horizon: that is cleared to, which costs a software rasteriser
+      // next to nothing.
+      const Vec3 haze = s.skyHorizon * kGroundHaze;
+      glClearColor(haze.x, haze.y, haze.z, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
+    }
     case ClearFlags::SolidColor:
       glClearColor(cam.backgroundColor.x, cam.backgroundColor.y, cam.backgroundColor.z,
                    cam.backgroundColor.w);

@@ -35,6 +35,7 @@ struct FrameStats {
   int instances = 0;  // renderers drawn by the cameras, summed over cameras
   int shadowCasters = 0;
   int shadowMapsReused = 0;  // shadow passes that kept the last map: nothing in it had changed
+  int flushes = 0;           // submissions handed to the driver before the frame's end
 };
 
 class GlRenderer : public EngineModule {
@@ -80,6 +81,7 @@ class GlRenderer : public EngineModule {
                    ShaderProgram& program, bool lit);
   void DrawSky(const RenderSettings& s, const Mat4& viewProj);
   bool ShadowMapUnchanged();
+  void Flush();
 
   Window* window_;
   ShaderProgram lit_, shadow_, sky_, skyGrid_;
@@ -107,6 +109,7 @@ class GlRenderer : public EngineModule {
   std::vector<Item> items_;
   std::vector<Batch> batches_;
   FrameStats stats_;
+  int trianglesSinceFlush_ = 0;
   std::string capturePath_, captureError_;
   bool captured_ = false;
   bool ready_ = false;

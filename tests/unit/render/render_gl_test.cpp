@@ -149,6 +149,54 @@ TEST_F(RenderTest, SunDiscAndSkyGradient) {
   EXPECT_GT(high.z - high.x, low.z - low.x + 0.1f);
 }
 
+// Below the horizon the sky is the flat haze the view is cleared to. Where the sky pass
+// leaves rows out, no step shows between them and the rows it draws, even with the sun's glow
+// reaching below the horizon; a view wholly below the horizon draws no sky at all.
+TEST_F(RenderTest, SkyBelowTheHorizonIsTheHazeWithNoStep) {
+  Camera* cam = AddCamera({0, 0, 0}, {0, 0, 1});
+  cam->clearFlags = ClearFlags::Skybox;
+  cam->fieldOfView = 70;
+  const Vec3 haze = world().settings.skyHorizon;
+  struct Case {
+    float pitch;  // degrees down
+    Vec3 toSun;
+    bool glowBelow;  // the sun's glow reaches the bottom of the view
+  };
+  const Case cases[] = {{0, {0.2f, 0.6f, -1}, false},
+                        {20, {0.2f, 0.6f, -1}, false},
+                        {-20, {0.2f, 0.6f, -1}, false},
+                        {0, {0.25f, -0.03f, 1}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pitch);
+    world().settings.sunDirection = -glm::normalize(c.toSun);
+    cam->transform().setRotation(QuatFromEuler(c.pitch, 0, 0));
+    const Image img = Draw();
+    // Rows from the top; the horizon's row, and every step below it.
+    const Vec3 h =
+        cam->WorldToScreenPoint(cam->transform().position() + Vec3(0, 0, 1000), Vec2(kW, kH));
+    const int horizon = std::clamp(kH - 1 - int(h.y) + 2, 1, kH);
+    for (int y = horizon; y < kH; ++y) {
+      const Vec4 a = img.At(kW / 2, y - 1), b = img.At(kW / 2, y);
+      ASSERT_LT(glm::length(Vec3(a - b)), 0.02f) << "rows " << y - 1 << " and " << y;
+    }
+    // Three degrees above the horizon the sky has left the haze behind.
+    const Vec3 above =
+        cam->transform().position() + Vec3(0, std::tan(3.0f * kDeg2Rad), 1) * 1000.0f;
+    EXPECT_GT(glm::length(Vec3(Pixel(img, *cam, above)) - haze), 0.05f);
+    const float offHaze = glm::length(Vec3(img.At(kW / 2, kH - 1)) - haze);
+    if (c.glowBelow) {
+      EXPECT_GT(offHaze, 0.02f);
+    } else {
+      EXPECT_LT(offHaze, 0.01f);
+    }
+  }
+  world().settings.sunDirection = glm::normalize(Vec3(0.2f, -0.6f, -1));
+  cam->transform().setRotation(QuatFromEuler(60, 0, 0));  // looking down, no horizon in view
+  const Image img = Draw();
+  EXPECT_LT(glm::length(Vec3(img.Mean(0, 0, 1, 1)) - haze), 0.01f);
+  EXPECT_EQ(renderer_->stats().drawCalls, 0);
+}
+
 TEST_F(RenderTest, DisabledThingsDrawNothing) {
   struct Case {
     const char* name;
@@ -297,6 +345,27 @@ TEST_F(RenderTest, InstancingDrawsEveryInstanceInOneCall) {
   EXPECT_NEAR(float(lit), perCube * kSide * kSide, perCube * kSide * kSide * 0.15f);
   EXPECT_EQ(renderer_->stats().instances, kSide * kSide);
   EXPECT_EQ(renderer_->stats().drawCalls, 1);
+}
+
+// A batch too big for one submission goes in pieces, each instance still where it belongs.
+TEST_F(RenderTest, ABigBatchIsDrawnInPiecesWithEveryInstance) {
+  Camera* cam = AddTopCamera(20, 10);
+  auto green = Flat(kGreen);
+  auto cube = meshes::Box(Vec3(0.3f));
+  constexpr int kSide = 40;  // 1,600 cubes of 12 triangles
+  std::vector<Vec3> at;
+  for (int i = 0; i < kSide; ++i)
+    for (int j = 0; j < kSide; ++j) {
+      SceneObject* o = scene_->CreateObject("cube");
+      at.push_back({float(i) * 0.5f - 9.75f, 0, float(j) * 0.5f - 9.75f});
+      o->transform().setPosition(at.back());
+      o->AddComponent<MeshRenderer>(cube, green);
+    }
+  const Image img = Draw();
+  for (const Vec3& p : at) ASSERT_GT(Pixel(img, *cam, p).y, 0.5f) << p.x << " " << p.z;
+  EXPECT_EQ(renderer_->stats().instances, kSide * kSide);
+  EXPECT_GE(renderer_->stats().drawCalls, 3);
+  EXPECT_GE(renderer_->stats().flushes, 3);
 }
 
 TEST_F(RenderTest, MaterialColourAndTextureOffsetChangeThePixels) {
