@@ -1,7 +1,8 @@
 // Frame time of the renderer at 1280 x 720 off-screen: an empty frame (camera and sky only),
 // then the yard with 2,000 and with 3,400 containers, all in view, measured in one run; then
-// the 3,400 yard with the camera moving (the shadow map redrawn every frame) and with every
-// face of every box drawn (what leaving out the covered roofs saves).
+// the 3,400 yard with the camera moving (the shadow map redrawn every frame), seen from behind
+// the straddle carrier as it drives (the player's view), and with every box drawn whole (what
+// drawing the blocks as hulls saves).
 // `--png DIR` also writes the frames it timed, for looking at; `--frames N` times N frames a
 // case; `--yard-only` times the 3,400 yard alone, still and moving, for quick comparisons.
 #include <epoxy/gl.h>
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
               kWidth, kHeight, gFrames);
 
   auto png = [&](const char* name) { return pngDir.empty() ? std::string() : pngDir + "/" + name; };
-  Result empty, r2000, r3400, rAllFaces, rMoving;
+  Result empty, r2000, r3400, rAllFaces, rMoving, rDriving;
   if (!yardOnly) {
     qs::Scene scene("empty");
     scene.CreateObject("Main Camera")->AddComponent<qs::Camera>();
@@ -113,13 +114,21 @@ int main(int argc, char** argv) {
       cam.setPosition(start);
     }
     (n == 2000 ? in2000 : in3400) = yard.containers;
-    if (!pngDir.empty() && n == 3400) {
-      // Not timed: a view from beside the straddle carrier, to look at the boxes up close.
-      const qs::Vec3 v = yard.vehicle->transform().position();
-      yard.camera->transform().setPosition(v + qs::Vec3(-5, 6, -32));
-      yard.camera->transform().lookAt(v + qs::Vec3(2, 5, 10));
-      renderer.CaptureNextFrame(png("yard_close.png"));
-      renderer.OnRender(scene);
+    if (n == 3400) {
+      // Driving: the camera close behind the straddle carrier in its lane, both moving 10 cm
+      // a frame, as the player sees the yard.
+      qs::Transform& car = yard.vehicle->transform();
+      qs::Transform& cam = yard.camera->transform();
+      auto follow = [&] {
+        const qs::Vec3 v = car.position();
+        cam.setPosition(v + qs::Vec3(-5, 6, -32));
+        cam.lookAt(v + qs::Vec3(2, 5, 10));
+      };
+      follow();
+      rDriving = Time(renderer, scene, png("yard_close.png"), [&] {
+        car.translate(qs::Vec3(0, 0, 0.1f), false);
+        follow();
+      });
     }
   }
   if (!yardOnly) {
@@ -145,6 +154,7 @@ int main(int argc, char** argv) {
   row("yard 3400", r3400);
   if (!yardOnly) row("all faces", rAllFaces);
   row("3400 moving", rMoving);
+  row("3400 driving", rDriving);
   if (!yardOnly) {
     std::printf("containers built: %d and %d; ratio 3400/empty %.2f x\n", in2000, in3400,
                 r3400.ms / empty.ms);
@@ -154,5 +164,6 @@ int main(int argc, char** argv) {
   std::printf("figure frame_3400 %.3f ms\n", r3400.ms);
   if (!yardOnly) std::printf("figure frame_ratio_3400 %.2f x\n", r3400.ms / empty.ms);
   std::printf("figure frame_3400_moving %.3f ms\n", rMoving.ms);
+  std::printf("figure frame_3400_driving %.3f ms\n", rDriving.ms);
   return 0;
 }

@@ -38,6 +38,14 @@ class MeshRenderer : public ComponentT<MeshRenderer> {
 
  private:
   friend class RenderWorld;
+  friend class GlRenderer;
+  // The shadow pass's memory of this caster: where it last stood, and for how many passes.
+  struct ShadowMemory {
+    Mat4 at{0.0f};
+    int stillPasses = 0;
+    bool seen = false;
+  };
+  ShadowMemory shadowMemory_;
   bool ownsMaterial_ = false;
   size_t registryIndex_ = size_t(-1);
 };

@@ -25,6 +25,10 @@ namespace {
 constexpr float kShadowBackDistance = 120.0f;
 constexpr float kShadowSlopeBias = 2.0f, kShadowConstantBias = 4.0f;
 constexpr float kShadowNormalBiasTexels = 1.5f;
+// The shadowed region moves in steps of this share of its radius; a caster is at rest once it
+// has stood still through this many shadow passes (half a second at 60 frames a second).
+constexpr float kShadowSnap = 1.0f / 16.0f;
+constexpr int kShadowSettlePasses = 30;
 // Haze below the horizon, as a share of the horizon colour.
 constexpr float kGroundHaze = 1.0f;
 // The sky's colour is worked out at the corners of this grid over the view: rows are dense so
@@ -112,6 +116,9 @@ GlRenderer::~GlRenderer() {
   InstallGpuReleaseHooks(false);
   glDeleteBuffers(1, &instanceBuffer_);
   glDeleteBuffers(1, &shadowInstanceBuffer_);
+  glDeleteBuffers(1, &movingInstanceBuffer_);
+  if (movingFbo_) glDeleteFramebuffers(1, &movingFbo_);
+  if (movingDepth_) glDeleteTextures(1, &movingDepth_);
   glDeleteVertexArrays(1, &emptyVao_);
   glDeleteTextures(1, &whiteTexture_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
@@ -127,6 +134,7 @@ bool GlRenderer::Init(std::string* error) {
     return false;
   glGenBuffers(1, &instanceBuffer_);
   glGenBuffers(1, &shadowInstanceBuffer_);
+  glGenBuffers(1, &movingInstanceBuffer_);
   glGenVertexArrays(1, &emptyVao_);
   whiteTexture_ = MakeWhiteTexture();
   InstallGpuReleaseHooks(true);
@@ -258,6 +266,54 @@ void GlRenderer::Flush() {
   ++stats_.flushes;
 }
 
+namespace {
+
+// A depth texture for a shadow map, compared on sampling, and a framebuffer drawing into it.
+void MakeShadowTarget(uint32_t& fbo, uint32_t& tex, int size) {
+  if (!fbo) glGenFramebuffers(1, &fbo);
+  if (!tex) glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+}
+
+}  // namespace
+
+void GlRenderer::BeginShadowDraw(uint32_t fbo, bool clear) {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glViewport(0, 0, shadowSize_, shadowSize_);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+  // Only faces toward the sun: they are nearest the light wherever a caster is closed, and
+  // half the triangles go. The light's view has no flip, so front faces stay counter-clockwise.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(kShadowSlopeBias, kShadowConstantBias);
+  shadow_.Use();
+  glUniformMatrix4fv(shadow_.Uniform("uLightViewProj"), 1, GL_FALSE,
+                     glm::value_ptr(lightViewProj_));
+}
+
+// Shadows in two layers. Casters at rest go into the still map, which is kept from frame to
+// frame; casters that moved lately are drawn every frame over a copy of it. The region the map
+// covers moves in steps of kShadowSnap, so a driving player's yard is redrawn every few metres
+// rather than every frame, and the vehicle alone is drawn each frame.
 void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect) {
   const RenderSettings& s = world.settings;
   shadowValid_ = false;
@@ -267,23 +323,9 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
   }
   if (shadowSize_ != s.shadowMapSize) {
     shadowKeyValid_ = false;
-    if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
-    if (!shadowDepth_) glGenTextures(1, &shadowDepth_);
     shadowSize_ = s.shadowMapSize;
-    glBindTexture(GL_TEXTURE_2D, shadowDepth_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth_, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
+    MakeShadowTarget(shadowFbo_, shadowDepth_, shadowSize_);
+    MakeShadowTarget(movingFbo_, movingDepth_, shadowSize_);
   }
 
   // The sphere around the part of the view that shadows cover.
@@ -313,10 +355,16 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
   for (const Vec3& c : corners) centre += c / 8.0f;
   float radius = 0.0f;
   for (const Vec3& c : corners) radius = std::max(radius, glm::length(c - centre));
-  radius = std::ceil(radius);  // a steady size keeps the shadow edges from crawling
 
+  // Centre and size in whole steps, the size with a step to spare for the snapped centre: the
+  // light's matrix stays the same while the view moves within a step.
   const Vec3 L = glm::normalize(s.sunDirection);
   const Vec3 up = std::fabs(L.y) > 0.99f ? kForward : kUp;
+  const float step = std::max(1.0f, std::ceil(radius * kShadowSnap));
+  radius = step * std::ceil(radius / step + 1.0f);
+  const Mat4 axes = glm::lookAt(Vec3(0.0f), L, up);
+  centre =
+      Vec3(glm::inverse(axes) * Vec4(glm::round(Vec3(axes * Vec4(centre, 1)) / step) * step, 1));
   const Mat4 view = glm::lookAt(centre - L * (radius + kShadowBackDistance), centre, up);
   Mat4 proj =
       glm::ortho(-radius, radius, -radius, radius, 0.0f, 2.0f * radius + kShadowBackDistance);
@@ -331,6 +379,7 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
 
   matrices_.clear();
   items_.clear();
+  movingItems_.clear();
   for (MeshRenderer* mr : world.renderers()) {
     if (!mr->castShadows || !mr->mesh || mr->mesh->indices.empty()) continue;
     if (mr->sharedMaterial && mr->sharedMaterial->transparent) continue;
@@ -341,36 +390,39 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
     const Vec4 lc = lightViewProj_ * Vec4(c, 1);
     const float margin = rad / radius;
     if (std::fabs(lc.x) > 1 + margin || std::fabs(lc.y) > 1 + margin || lc.z > 1 + margin) continue;
-    items_.push_back({mr->mesh.get(), nullptr, false, uint32_t(matrices_.size()), lc.z});
+    // A caster first seen counts as at rest: a scene that starts still draws one still map.
+    MeshRenderer::ShadowMemory& mem = mr->shadowMemory_;
+    if (!mem.seen || mem.at != m) mem.stillPasses = mem.seen ? 0 : kShadowSettlePasses;
+    mem.seen = true;
+    mem.at = m;
+    mem.stillPasses = std::min(mem.stillPasses + 1, kShadowSettlePasses);
+    const Item it{mr->mesh.get(), nullptr, false, uint32_t(matrices_.size()), lc.z};
+    (mem.stillPasses >= kShadowSettlePasses ? items_ : movingItems_).push_back(it);
     matrices_.push_back(m);
   }
-  stats_.shadowCasters += int(items_.size());
+  stats_.shadowCasters += int(items_.size() + movingItems_.size());
+  stats_.shadowCastersMoving += int(movingItems_.size());
   BuildBatches(items_, batches_, true);
   if (ShadowMapUnchanged()) {
     ++stats_.shadowMapsReused;
-    shadowValid_ = true;
-    return;
+  } else {
+    UploadInstances(shadowInstanceBuffer_);
+    BeginShadowDraw(shadowFbo_, true);
+    DrawBatches(batches_, 0, batches_.size(), shadowInstanceBuffer_, shadow_, false);
   }
-  UploadInstances(shadowInstanceBuffer_);
-
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glViewport(0, 0, shadowSize_, shadowSize_);
-  glDisable(GL_SCISSOR_TEST);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  // Only faces toward the sun: they are nearest the light wherever a caster is closed, and
-  // half the triangles go. The light's view has no flip, so front faces stay counter-clockwise.
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glFrontFace(GL_CCW);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(kShadowSlopeBias, kShadowConstantBias);
-  shadow_.Use();
-  glUniformMatrix4fv(shadow_.Uniform("uLightViewProj"), 1, GL_FALSE,
-                     glm::value_ptr(lightViewProj_));
-  DrawBatches(batches_, 0, batches_.size(), shadowInstanceBuffer_, shadow_, false);
+  sampledShadow_ = shadowDepth_;
+  if (!movingItems_.empty()) {
+    // The still map copied, then the moving casters over it.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, movingFbo_);
+    glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_,
+                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    BuildBatches(movingItems_, movingBatches_, true);
+    UploadInstances(movingInstanceBuffer_);
+    BeginShadowDraw(movingFbo_, false);
+    DrawBatches(movingBatches_, 0, movingBatches_.size(), movingInstanceBuffer_, shadow_, false);
+    sampledShadow_ = movingDepth_;
+  }
   glDisable(GL_POLYGON_OFFSET_FILL);
   Flush();  // the map fills while the view's vertices are worked out
   shadowValid_ = true;
@@ -558,7 +610,7 @@ void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int heig
   glUniform1i(lit_.Uniform("uTexture"), 0);
   glUniform1i(lit_.Uniform("uShadowMap"), 1);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowDepth_);
+  glBindTexture(GL_TEXTURE_2D, sampledShadow_);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -572,7 +624,7 @@ void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int heig
   if (!transparentBatches.empty()) {
     lit_.Use();
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowDepth_);
+    glBindTexture(GL_TEXTURE_2D, sampledShadow_);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

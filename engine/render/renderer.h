@@ -34,8 +34,9 @@ struct FrameStats {
   int shadowDrawCalls = 0;
   int instances = 0;  // renderers drawn by the cameras, summed over cameras
   int shadowCasters = 0;
-  int shadowMapsReused = 0;  // shadow passes that kept the last map: nothing in it had changed
-  int flushes = 0;           // submissions handed to the driver before the frame's end
+  int shadowMapsReused = 0;     // shadow passes that kept the still map: nothing in it had changed
+  int shadowCastersMoving = 0;  // of the casters, those drawn over the still map as they move
+  int flushes = 0;              // submissions handed to the driver before the frame's end
 };
 
 class GlRenderer : public EngineModule {
@@ -82,12 +83,16 @@ class GlRenderer : public EngineModule {
   void DrawSky(const RenderSettings& s, const Mat4& viewProj);
   bool ShadowMapUnchanged();
   void Flush();
+  void BeginShadowDraw(uint32_t fbo, bool clear);
 
   Window* window_;
   ShaderProgram lit_, shadow_, sky_, skyGrid_;
   GlOverlay overlay_;
   uint32_t instanceBuffer_ = 0, shadowInstanceBuffer_ = 0, emptyVao_ = 0, whiteTexture_ = 0;
-  uint32_t shadowFbo_ = 0, shadowDepth_ = 0;
+  uint32_t shadowFbo_ = 0, shadowDepth_ = 0;  // casters at rest
+  uint32_t movingFbo_ = 0, movingDepth_ = 0;  // a copy, with the moving casters added
+  uint32_t movingInstanceBuffer_ = 0;
+  uint32_t sampledShadow_ = 0;  // the one the view samples this frame
   int shadowSize_ = 0;
   Mat4 lightViewProj_{1.0f};
   float shadowRadius_ = 0.0f;
@@ -106,8 +111,8 @@ class GlRenderer : public EngineModule {
   std::vector<Mat4> shadowKeyMatrices_;
   std::vector<Mat4> matrices_;
   std::vector<Mat4> instanceData_;
-  std::vector<Item> items_;
-  std::vector<Batch> batches_;
+  std::vector<Item> items_, movingItems_;
+  std::vector<Batch> batches_, movingBatches_;
   FrameStats stats_;
   int trianglesSinceFlush_ = 0;
   std::string capturePath_, captureError_;

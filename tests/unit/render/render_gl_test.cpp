@@ -288,9 +288,9 @@ TEST_F(RenderTest, ShadowMapIsRedrawnWhenACasterOrTheCameraMoves) {
       {"caster stops casting",
        [](MeshRenderer& b, Camera&) { b.castShadows = false; },
        {0, 0, -100}},
-      {"camera moved: the shadow stays where it was on the ground",
+      {"camera moved far: the shadow stays where it was on the ground",
        [](MeshRenderer&, Camera& c) {
-         c.transform().setPosition({0, 30, 1.5f});
+         c.transform().setPosition({0, 70, 0});
        },
        {3.2f, 0, 0}},
   };
@@ -322,8 +322,66 @@ TEST_F(RenderTest, ShadowMapIsRedrawnWhenACasterOrTheCameraMoves) {
     EXPECT_EQ(renderer_->stats().shadowMapsReused, 0);
     EXPECT_GT(shade(after, k.shadowAfter == before ? Vec3(3.2f, 0, 4) : before), 0.9f)
         << "no shadow left behind";
-    if (k.shadowAfter.z > -50) EXPECT_LT(shade(after, k.shadowAfter), 0.75f);
+    if (k.shadowAfter.z > -50) {
+      EXPECT_LT(shade(after, k.shadowAfter), 0.75f);
+    }
   }
+}
+
+// A caster that moves is drawn each frame over the kept map of the still ones, its shadow
+// following it and none left behind; once it has stood still a while it rejoins the kept map.
+// A camera creeping along keeps the map for several frames at a time.
+TEST_F(RenderTest, MovingCastersAreDrawnOverTheKeptMapOfStillOnes) {
+  Camera* cam = AddTopCamera(30, 8);
+  SceneObject* g = scene_->CreateObject("ground");
+  g->AddComponent<MeshRenderer>(meshes::Plane(40, 40, 10),
+                                std::make_shared<Material>("ground", Vec4(0.8f, 0.8f, 0.8f, 1)))
+      ->castShadows = false;
+  auto blue = std::make_shared<Material>("box", kBlue);
+  MeshRenderer* mover = AddBox({0, 3, 0}, {2, 2, 2}, blue);
+  AddBox({0, 3, -5}, {2, 2, 2}, blue);  // stays put; its shadow falls at (3.2, 0, -5)
+  world().settings.sunDirection = glm::normalize(Vec3(1, -1, 0));
+  world().settings.shadows = true;
+  const Vec3 sunny(-4.5f, 0, 3);
+  auto shade = [&](const Image& img, const Vec3& p) {
+    return Brightness(Pixel(img, *cam, p)) / Brightness(Pixel(img, *cam, sunny));
+  };
+  Draw();
+  EXPECT_EQ(renderer_->stats().shadowCastersMoving, 0) << "a scene starts at rest";
+  Draw();
+  EXPECT_EQ(renderer_->stats().shadowMapsReused, 1);
+
+  int kept = 0;
+  Image img;
+  for (int i = 1; i <= 6; ++i) {
+    mover->transform().setPosition({0, 3, 0.5f * float(i)});
+    img = Draw();
+    EXPECT_EQ(renderer_->stats().shadowCastersMoving, 1);
+    kept += renderer_->stats().shadowMapsReused;
+    ASSERT_LT(shade(img, {3.2f, 0, 0.5f * float(i)}), 0.75f) << "frame " << i;
+    ASSERT_LT(shade(img, {3.2f, 0, -5}), 0.75f) << "the still box's shadow, frame " << i;
+  }
+  EXPECT_EQ(kept, 5) << "only the first move redraws the kept map, without the mover";
+  EXPECT_GT(shade(img, {3.2f, 0, -1.3f}), 0.9f) << "no shadow left where it started";
+
+  int redrawn = 0;
+  for (int i = 0; i < 40; ++i) {
+    img = Draw();
+    redrawn += 1 - renderer_->stats().shadowMapsReused;
+  }
+  EXPECT_EQ(renderer_->stats().shadowCastersMoving, 0) << "at rest again";
+  EXPECT_EQ(redrawn, 1) << "the kept map takes it back once";
+  EXPECT_LT(shade(img, {3.2f, 0, 3}), 0.75f);
+
+  redrawn = 0;
+  for (int i = 1; i <= 20; ++i) {
+    cam->transform().setPosition({0.1f * float(i), 30, 0});
+    img = Draw();
+    redrawn += 1 - renderer_->stats().shadowMapsReused;
+  }
+  EXPECT_LE(redrawn, 3);
+  EXPECT_LT(shade(img, {3.2f, 0, 3}), 0.75f);
+  EXPECT_LT(shade(img, {3.2f, 0, -5}), 0.75f);
 }
 
 TEST_F(RenderTest, InstancingDrawsEveryInstanceInOneCall) {
