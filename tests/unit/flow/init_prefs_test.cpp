@@ -156,7 +156,9 @@ TEST(DisplayTexts, EveryFieldHasARealTextInEveryLanguage) {
     }
     // English entries are the game's own texts wherever the record has one.
     const std::string& initial = *G::DisplayText(field);
-    if (!initial.empty()) EXPECT_EQ(*t.Get(field, 0), initial) << field;
+    if (!initial.empty()) {
+      EXPECT_EQ(*t.Get(field, 0), initial) << field;
+    }
   }
 }
 

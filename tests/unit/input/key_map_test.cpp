@@ -81,7 +81,9 @@ TEST(KeyMap, SdlKeysGiveTheGameIdentifiersAndNames) {
     const int key = KeyFromSdl(c.sym, c.scan);
     EXPECT_EQ(key, c.key);
     EXPECT_EQ(keys::KeyName(key), c.name);
-    if (c.key != 0) EXPECT_EQ(keys::KeyFromName(c.name), c.key);
+    if (c.key != 0) {
+      EXPECT_EQ(keys::KeyFromName(c.name), c.key);
+    }
   }
 }
 
@@ -99,8 +101,11 @@ TEST(KeyMap, TableIsConsistent) {
 }
 
 TEST(KeyMap, NamesRoundTripAndRejectOthers) {
-  for (int k = 0; k < keys::kMaxKey; ++k)
-    if (keys::IsKnownKey(k)) EXPECT_EQ(keys::KeyFromName(keys::KeyName(k)), k) << k;
+  for (int k = 0; k < keys::kMaxKey; ++k) {
+    if (keys::IsKnownKey(k)) {
+      EXPECT_EQ(keys::KeyFromName(keys::KeyName(k)), k) << k;
+    }
+  }
   for (const char* other : {"", "a", "up arrow", "Lar", "Keypad", "F16", "Spc"})
     EXPECT_EQ(keys::KeyFromName(other), keys::kNone) << other;
   for (int k : {-1, 0, 1, 128, 255, 297, keys::kMaxKey, 100000})
