@@ -121,6 +121,7 @@ GlRenderer::~GlRenderer() {
   if (movingDepth_) glDeleteTextures(1, &movingDepth_);
   glDeleteVertexArrays(1, &emptyVao_);
   glDeleteTextures(1, &whiteTexture_);
+  glDeleteTextures(1, &noShadow_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowDepth_) glDeleteTextures(1, &shadowDepth_);
 }
@@ -137,6 +138,18 @@ bool GlRenderer::Init(std::string* error) {
   glGenBuffers(1, &movingInstanceBuffer_);
   glGenVertexArrays(1, &emptyVao_);
   whiteTexture_ = MakeWhiteTexture();
+  // Bound for sampling while there is no shadow map: a depth texture everywhere far, so the
+  // shadow sampler always has the kind of texture it expects (browsers refuse the draw else).
+  const GLuint far = 0xffffffffu;
+  glGenTextures(1, &noShadow_);
+  glBindTexture(GL_TEXTURE_2D, noShadow_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+               &far);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  sampledShadow_ = noShadow_;
   InstallGpuReleaseHooks(true);
   ready_ = true;
   return true;
@@ -298,6 +311,10 @@ void GlRenderer::BeginShadowDraw(uint32_t fbo, bool clear) {
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
   if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+  // The outermost ring of texels stays clear: lookups beyond the map land on it and read lit,
+  // so the lit shader needs no test of its own for them.
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(1, 1, shadowSize_ - 2, shadowSize_ - 2);
   // Only faces toward the sun: they are nearest the light wherever a caster is closed, and
   // half the triangles go. The light's view has no flip, so front faces stay counter-clockwise.
   glEnable(GL_CULL_FACE);
@@ -317,7 +334,8 @@ void GlRenderer::BeginShadowDraw(uint32_t fbo, bool clear) {
 void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect) {
   const RenderSettings& s = world.settings;
   shadowValid_ = false;
-  if (!s.shadows || s.shadowMapSize <= 0) {
+  sampledShadow_ = noShadow_;
+  if (!s.shadows || s.shadowMapSize < 8) {
     shadowKeyValid_ = false;
     return;
   }
@@ -412,7 +430,8 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
   }
   sampledShadow_ = shadowDepth_;
   if (!movingItems_.empty()) {
-    // The still map copied, then the moving casters over it.
+    // The still map copied, ring and all, then the moving casters over it.
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, movingFbo_);
     glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_,
@@ -424,6 +443,7 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
     sampledShadow_ = movingDepth_;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_SCISSOR_TEST);
   Flush();  // the map fills while the view's vertices are worked out
   shadowValid_ = true;
 }

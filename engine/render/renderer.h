@@ -92,6 +92,7 @@ class GlRenderer : public EngineModule {
   uint32_t shadowFbo_ = 0, shadowDepth_ = 0;  // casters at rest
   uint32_t movingFbo_ = 0, movingDepth_ = 0;  // a copy, with the moving casters added
   uint32_t movingInstanceBuffer_ = 0;
+  uint32_t noShadow_ = 0;
   uint32_t sampledShadow_ = 0;  // the one the view samples this frame
   int shadowSize_ = 0;
   Mat4 lightViewProj_{1.0f};

@@ -68,6 +68,7 @@ void main() {
   sunward *= sunward;
   vUvSunward = vec3(aUv * uUvTransform.xy + uUvTransform.zw, sunward * sunward);
   vShadow = (uLightViewProj * vec4(world.xyz + n * uNormalBias, 1.0)).xyz * 0.5 + 0.5;
+  vShadow.z = min(vShadow.z, 1.0);
   gl_Position = uViewProj * world;
 }
 )";
@@ -87,13 +88,10 @@ in vec3 vUvSunward;
 in vec3 vShadow;
 out vec4 fragColor;
 
-float Shadow() {
-  if (uReceiveShadows < 0.5 || any(lessThan(vShadow, vec3(0.0))) ||
-      any(greaterThan(vShadow, vec3(1.0))))
-    return 1.0;
-  // One tap: the sampler's linear filter already blends the four nearest comparisons.
-  return texture(uShadowMap, vShadow);
-}
+// One tap: the sampler's linear filter already blends the four nearest comparisons. Beyond
+// the map's sides the lookup lands on its clear edge ring, beyond its far end the depth is
+// clamped, so neither needs a test here.
+float Shadow() { return max(texture(uShadowMap, vShadow), 1.0 - uReceiveShadows); }
 
 void main() {
   vec4 t = texture(uTexture, vUvSunward.xy);
