@@ -58,6 +58,15 @@ int ParseCommandLine(int argc, char** argv, CommandLine& out) {
                  "Write the last frame as a PNG (after --frames N, default 1)")
       ->type_name("FILE");
 
+  auto* record = app.add_option("--record", out.record,
+                                "Write the session's input to FILE as a script when it ends")
+                     ->type_name("FILE");
+  app.add_option("--replay", out.replay,
+                 "Play the input script FILE instead of the live input, 1/60 s a frame; the "
+                 "run ends with the script unless --frames is given")
+      ->type_name("FILE")
+      ->excludes(record);
+
   auto* prefs = app.add_subcommand("prefs", "Print every stored key and its value");
   prefs->fallthrough();
   auto* reset =

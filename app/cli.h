@@ -14,13 +14,15 @@ struct CommandLine {
   std::string dataDir;
   std::string lang;
   bool verbose = false;
-  int level = 0;  // 0: none asked
+  int level = 0;         // 0: none asked
   bool sandbox = false;  // the physics proving ground instead of the menu
   bool prefsTool = false;
   bool prefsReset = false;
   int windowWidth = 1280, windowHeight = 720;
   bool fullscreen = false;
   std::string screenshot;  // PNG of the last frame; empty: none
+  std::string record;      // where the session's input goes as a script at the end; empty: none
+  std::string replay;      // input script to play instead of the live input; empty: none
 };
 
 // "1280x720" into its two numbers, each 64 to 16384; false for anything else.

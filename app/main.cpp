@@ -1,8 +1,11 @@
 // Desktop entry point: parses the command line, takes the data folder, runs the frame loop.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include <SDL.h>
 
@@ -18,10 +21,10 @@
 #include "engine/input/scripted_input.h"
 #include "engine/input/sdl_input.h"
 #include "engine/render/renderer.h"
-#include "engine/ui/ui_input_module.h"
 #include "engine/render/window.h"
 #include "engine/services/secure_prefs.h"
 #include "engine/services/storage.h"
+#include "engine/ui/ui_input_module.h"
 #include "game/flow/game_scene_loader.h"
 #include "game/menus/game_controller_start.h"
 #include "game/scenes/sandbox_scene.h"
@@ -32,6 +35,35 @@ namespace {
 
 void OnSignal(int) {
   qs::Application::Quit();
+}
+
+bool ReadTextFile(const std::string& path, std::string* out, std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
+  const bool ok = !std::ferror(f);
+  if (!ok) *error = std::strerror(errno);
+  std::fclose(f);
+  return ok;
+}
+
+// Written beside the target and renamed over it, so a failed write leaves no half a script.
+bool WriteTextFile(const std::string& path, const std::string& text, std::string* error) {
+  const std::string temp = path + ".tmp";
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (f) ok = std::fclose(f) == 0 && ok;
+  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    *error = std::strerror(errno);
+    std::remove(temp.c_str());
+  }
+  return ok;
 }
 
 }  // namespace
@@ -82,25 +114,39 @@ int main(int argc, char** argv) {
     FrameLoop::AddModule(renderer.get());
   }
 
-  // Headless runs take scripted input (none yet) and mix sound silently, so that a run depends
-  // only on its seed and its input.
+  // Headless runs take scripted input (a replay's, or none) and mix sound silently, so that a
+  // run depends only on its seed and its input; a replay takes it with a window too.
   SdlInput sdlInput;
   ScriptedInput scriptedInput;
-  if (cl.headless)
+  if (!cl.replay.empty()) {
+    std::string script;
+    if (!ReadTextFile(cl.replay, &script, &error) || !scriptedInput.Load(script, &error)) {
+      std::fprintf(stderr, "quayside: --replay %s: %s\n", cl.replay.c_str(), error.c_str());
+      return 2;
+    }
+    if (cl.frames < 0) cl.frames = (long long)scriptedInput.pendingFrames();
+  }
+  if (cl.headless || !cl.replay.empty())
     Input::UseBackend(&scriptedInput);
   else
     Input::UseBackend(&sdlInput);
+  InputRecorder recorder;
+  if (!cl.record.empty()) {
+    Input::SetObserver(&recorder);
+    recorder.Start();
+  }
   AudioSystem::Open(cl.headless ? AudioBackend::Loopback : AudioBackend::Device);
   // Touches (and the mouse as the first touch) reach the widgets after the input has its frame.
-  UiInputModule uiInput([] { return Input::touches(); },
-                        [] { return Vec2(Application::screenWidth(), Application::screenHeight()); });
+  UiInputModule uiInput(
+      [] { return Input::touches(); },
+      [] { return Vec2(Application::screenWidth(), Application::screenHeight()); });
   FrameLoop::AddModule(&uiInput);
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   RegisterGameScenes();
   RegisterSandboxScene();
-  if (!cl.headless) SetSandboxControlSource(SandboxManualControls);
+  if (!cl.headless || !cl.replay.empty()) SetSandboxControlSource(SandboxManualControls);
   SceneManager::LoadSceneNow(cl.sandbox ? kSandboxSceneName : kMenuSceneName);
 
   // Headless runs use a fixed frame time so that a run depends only on its seed and input.
@@ -108,7 +154,7 @@ int main(int argc, char** argv) {
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = double(SDL_GetPerformanceFrequency());
   // A screenshot run is timed like a headless one, so the same arguments give the same picture.
-  const bool fixedTime = cl.headless || !cl.screenshot.empty();
+  const bool fixedTime = cl.headless || !cl.screenshot.empty() || !cl.replay.empty();
   for (long long frame = 0; cl.frames < 0 || frame < cl.frames; ++frame) {
     if (Application::quitRequested()) break;
     if (renderer && !cl.screenshot.empty() && frame + 1 == cl.frames)
@@ -128,6 +174,14 @@ int main(int argc, char** argv) {
       code = 1;
     } else if (!renderer->captureError().empty()) {
       std::fprintf(stderr, "quayside: %s\n", renderer->captureError().c_str());
+      code = 1;
+    }
+  }
+  if (!cl.record.empty()) {
+    recorder.Stop();
+    Input::SetObserver(nullptr);
+    if (!WriteTextFile(cl.record, recorder.Text(), &error)) {
+      std::fprintf(stderr, "quayside: --record %s: %s\n", cl.record.c_str(), error.c_str());
       code = 1;
     }
   }

@@ -68,6 +68,28 @@ check "sandbox vehicle gets going" grep -Eq "speed [1-9][0-9]\.[0-9] km/h" "$wor
 check "sandbox mark sees the vehicle in and out" \
   bash -c "grep -q 'TestVehicle entered the mark' '$work/sandbox.txt' && grep -q 'TestVehicle left the mark' '$work/sandbox.txt'"
 check "sandbox container lands" grep -q "released container landed" "$work/sandbox.txt"
+# A replayed script drives the proving ground with the player's own controls; a recording
+# writes the session's input as a script.
+printf '# hold W for seven seconds\nidle 10\nkeydown 119\nidle 350\nkeyup 119\n' > "$work/gas.txt"
+"$bin" --headless --sandbox --replay "$work/gas.txt" --verbose --data-dir "$d" 2> "$work/replay.txt"
+check "replay runs and exits 0" test $? -eq 0
+check "replayed W gets the vehicle going" grep -Eq "speed (1|2)[0-9]\.[0-9] km/h" "$work/replay.txt"
+check "replay ends with its script" test "$(grep -c 'km/h' "$work/replay.txt")" -le 8
+printf 'idle 360\n' > "$work/still.txt"
+"$bin" --headless --sandbox --replay "$work/still.txt" --verbose --data-dir "$d" 2> "$work/still_log.txt"
+check "replayed idle leaves it standing" bash -c "! grep -Eq 'speed [1-9]' '$work/still_log.txt'"
+"$bin" --headless --frames 40 --record "$work/rec.txt" --data-dir "$d"
+check "record writes the session as a script" test "$(cat "$work/rec.txt")" = "idle 40"
+"$bin" --headless --frames 5 --record /proc/none/rec.txt --data-dir "$d" 2>/dev/null
+check "unwritable recording exits 1" test $? -eq 1
+printf 'idle 3\nkeydown nosuchkey\n' > "$work/bad.txt"
+for args in "--replay $work/bad.txt" "--replay $work/missing.txt" "--replay $work/gas.txt --record $work/r.txt"; do
+  err=$("$bin" --headless $args --data-dir "$d" 2>&1 >/dev/null); code=$?
+  check "refused: $args exits 2" test $code -eq 2
+  check "refused: $args says one line" test "$(printf '%s\n' "$err" | wc -l)" -eq 1
+done
+check "a bad script names its line" bash -c "'$bin' --headless --replay '$work/bad.txt' --data-dir '$d' 2>&1 | grep -q 'line 2'"
+
 SDL_VIDEODRIVER=offscreen "$bin" --frames 3 --window 320x200 --screenshot "$work/shot.png" --data-dir "$d"
 check "screenshot run exits 0" test $? -eq 0
 check "screenshot is a PNG" test "$(head -c 8 "$work/shot.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a
