@@ -95,7 +95,7 @@ int ParseCommandLine(int argc, char** argv, CommandLine& out) {
                  "SDL_VIDEODRIVER=offscreen instead of --headless (see --help)\n");
     return 2;
   }
-  if (!out.screenshot.empty() && out.frames < 0) out.frames = 1;
+  if (!out.screenshot.empty() && out.frames < 0 && out.replay.empty()) out.frames = 1;
   out.seedGiven = seed->count() > 0;
   out.prefsTool = prefs->parsed();
   out.prefsReset = reset->parsed();

@@ -96,6 +96,9 @@ check "screenshot is a PNG" test "$(head -c 8 "$work/shot.png" | od -An -tx1 | t
 check "screenshot has the window's size" test "$(od -An -tu1 -j16 -N8 "$work/shot.png" | tr -s ' ')" = " 0 0 1 64 0 0 0 200"
 SDL_VIDEODRIVER=offscreen "$bin" --frames 1 --screenshot /proc/none/shot.png --data-dir "$d" 2>/dev/null
 check "unwritable screenshot exits 1" test $? -eq 1
+SDL_VIDEODRIVER=offscreen "$bin" --sandbox --replay "$work/gas.txt" --window 320x200 \
+  --screenshot "$work/replayed.png" --verbose --data-dir "$d" 2> "$work/replay_shot.txt"
+check "a replay's screenshot is of its last frame" test "$(grep -c 'km/h' "$work/replay_shot.txt")" -ge 5
 
 echo "$passes passed, $fails failed"
 test $fails -eq 0
