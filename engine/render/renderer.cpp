@@ -1,3 +1,11 @@
+// The forward renderer's frame, tuned for software rasterisers (weak hardware's stand-in):
+// - Shadows: one sun map in two layers. Casters at rest are drawn into a map kept from frame to
+//   frame while the light's matrix holds (the covered region moves in whole steps); casters that
+//   moved lately are drawn each frame over a copy of it. See ShadowPass.
+// - The view: opaque batches sorted small-mesh-first and near-first for the early depth test,
+//   cut into pieces of kTrianglesPerFlush triangles with a flush between, so the rasteriser's
+//   threads fill one piece while the next is set up; then the sky over what is left uncovered,
+//   skipping the rows that only show the haze the view was cleared to; then transparent batches.
 #include "engine/render/renderer.h"
 
 #include <glm/gtc/matrix_transform.hpp>
