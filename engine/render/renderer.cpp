@@ -80,17 +80,22 @@ void WorldSphere(const Mesh& mesh, const Mat4& m, Vec3& centre, float& radius) {
   radius = mesh.boundingRadius() * s;
 }
 
-// Whether the sky toward dir is exactly the ground haze, to the eighth-bit: the horizon's
-// blend into the haze is over (or the two are one colour) and the sun's glow has faded.
-// Must agree with SkyColour in the sky shaders.
-bool SkyIsHaze(const Vec3& dir, const RenderSettings& s) {
-  const Vec3 haze = s.skyHorizon * kGroundHaze;
-  const float blendEnds = haze == s.skyHorizon ? 0.0f : -1.0f / 6.0f;
-  if (dir.y >= blendEnds) return false;
-  const float sun = std::max({s.sunColor.x, s.sunColor.y, s.sunColor.z, 1e-6f});
-  const float glowFades = std::pow(0.5f / 255.0f / (0.18f * sun), 0.1f);
-  return glm::dot(dir, -glm::normalize(s.sunDirection)) < glowFades;
-}
+// Which view directions show exactly the ground haze, to the eighth-bit: the horizon's blend
+// into the haze is over (or the two are one colour) and the sun's glow has faded. Worked out
+// once per frame for the sky grid's corners. Must agree with SkyColour in the sky shaders.
+struct HazeTest {
+  explicit HazeTest(const RenderSettings& s)
+      : toSun(-glm::normalize(s.sunDirection)),
+        blendEnds(s.skyHorizon * kGroundHaze == s.skyHorizon ? 0.0f : -1.0f / 6.0f),
+        glowFades(std::pow(
+            0.5f / 255.0f / (0.18f * std::max({s.sunColor.x, s.sunColor.y, s.sunColor.z, 1e-6f})),
+            0.1f)) {}
+  bool operator()(const Vec3& dir) const {
+    return dir.y < blendEnds && glm::dot(dir, toSun) < glowFades;
+  }
+  Vec3 toSun;
+  float blendEnds, glowFades;
+};
 
 // The view's ray through a point of the screen, from the inverse view-projection.
 Vec3 ViewRay(const Mat4& inv, const Vec2& p) {
@@ -499,11 +504,12 @@ void GlRenderer::DrawSky(const RenderSettings& s, const Mat4& viewProj) {
   // Rows of cells whose every corner shows the flat haze already cleared to are left out:
   // below the horizon, that is most of the view the sky pass would only depth-test away.
   int firstRow = kSkyGridCells.y, lastRow = -1;
+  const HazeTest isHaze(s);
   std::vector<bool> flatLine(size_t(kSkyGridCells.y + 1), true);
   for (int line = 0; line <= kSkyGridCells.y; ++line)
     for (int c = 0; c <= kSkyGridCells.x && flatLine[size_t(line)]; ++c) {
       const Vec2 p = Vec2(float(c), float(line)) / Vec2(kSkyGridCells) * 2.0f - 1.0f;
-      flatLine[size_t(line)] = SkyIsHaze(ViewRay(inv, p), s);
+      flatLine[size_t(line)] = isHaze(ViewRay(inv, p));
     }
   for (int row = 0; row < kSkyGridCells.y; ++row)
     if (!flatLine[size_t(row)] || !flatLine[size_t(row + 1)]) {
