@@ -7,7 +7,7 @@ WEB_ENV    ?= $(or $(QUAYSIDE_WEB_CACHE),$(HOME)/.cache/quayside-web)/sysroot/to
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build run test test-fast test-asan test-web test-browser web web-serve tidy bench screenshots clean
+.PHONY: all deps build run test test-fast test-asan test-web test-browser web web-serve tidy bench bench-quick screenshots clean
 
 all: build
 
@@ -64,8 +64,14 @@ web-serve: web
 
 test: test-fast test-asan tidy test-web
 
+# Every benchmark with the arguments of a full run; bench/CMakeLists.txt lists them in benches.txt
+# (Google Benchmark ones get its flags, the others only their own).
 bench: build
-	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
+	@while read -r b args; do echo "== $$b $$args"; $$b $$args || exit 1; done < $(BUILD)/bench/benches.txt
+
+# Every benchmark once in its quick mode, as the test suite runs them.
+bench-quick: build
+	ctest --test-dir $(BUILD) -L bench -j $(JOBS) --output-on-failure
 
 # Off-screen views of the demo yard (overview, 2,000 and 3,400 boxes, close-up) as PNGs.
 screenshots: build

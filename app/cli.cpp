@@ -2,10 +2,33 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <iterator>
 
 #include "engine/core/application.h"
+#include "game/vehicles/common/machine_table.h"
 
 namespace qs {
+namespace {
+
+// The machines the menu offers a test drive of; no other machine has one.
+constexpr VehicleIndex kTestDriveMachines[] = {kReachstacker, kRtgCrane, kPortalCrane, kShipCrane};
+
+std::string TestDriveNames() {
+  std::string names;
+  for (size_t i = 0; i < std::size(kTestDriveMachines); ++i) {
+    if (i > 0) names += i + 1 == std::size(kTestDriveMachines) ? " or " : ", ";
+    names += MachineByIndex(kTestDriveMachines[i])->key;
+  }
+  return names;
+}
+
+}  // namespace
+
+int TestDriveMachine(const std::string& key) {
+  for (VehicleIndex v : kTestDriveMachines)
+    if (MachineByIndex(v)->key == key) return v;
+  return -1;
+}
 
 bool ParseWindowSize(const std::string& text, int* width, int* height) {
   const size_t x = text.find('x');
@@ -28,7 +51,12 @@ int ParseCommandLine(int argc, char** argv, CommandLine& out) {
   auto* seed = app.add_option("--seed", out.seed, "Seed of the random source")->type_name("N");
   app.add_option("--data-dir", out.dataDir,
                  "Folder of saves and the log (default $XDG_DATA_HOME/quayside)")
-      ->type_name("DIR");
+      ->type_name("DIR")
+      ->check(CLI::Validator(
+          [](std::string& v) {
+            return v.empty() ? std::string("the folder's name is empty") : std::string();
+          },
+          ""));
   app.add_option("--lang", out.lang, "Device language to assume, e.g. de or uk_UA.UTF-8")
       ->type_name("CODE")
       ->check(CLI::Validator(
@@ -38,11 +66,28 @@ int ParseCommandLine(int argc, char** argv, CommandLine& out) {
           },
           ""));
   app.add_flag("--verbose", out.verbose, "Also write the debug log to stderr");
-  app.add_option("--level", out.level, "Start level N (1 to 32) right after the menu starts")
-      ->check(CLI::Range(1, 32))
-      ->type_name("N");
-
-  app.add_flag("--sandbox", out.sandbox, "Load the physics proving ground instead of the menu");
+  auto* level =
+      app.add_option("--level", out.level, "Start level N (1 to 32) right after the menu starts")
+          ->check(CLI::Range(1, 32))
+          ->type_name("N");
+  std::string testDrive;
+  auto* test = app.add_option("--test-drive", testDrive,
+                              "Start the test drive of MACHINE (" + TestDriveNames() +
+                                  ") right after the menu starts")
+                   ->type_name("MACHINE")
+                   ->check(CLI::Validator(
+                       [](std::string& v) {
+                         return TestDriveMachine(v) < 0
+                                    ? "no test drive of " + v + " (only " + TestDriveNames() + ")"
+                                    : std::string();
+                       },
+                       ""));
+  auto* sandbox =
+      app.add_flag("--sandbox", out.sandbox, "Load the physics proving ground instead of the menu");
+  level->excludes(test);
+  level->excludes(sandbox);
+  sandbox->excludes(test);
+  app.add_flag("--autoplay", out.autoplay, "Let the game play the level itself (for tests)");
   std::string windowSize;
   auto* window =
       app.add_option("--window", windowSize, "Window size in pixels, e.g. 1280x720")
@@ -88,6 +133,7 @@ int ParseCommandLine(int argc, char** argv, CommandLine& out) {
     std::fprintf(stderr, "quayside: %s (see --help)\n", msg.c_str());
     return 2;
   }
+  if (!testDrive.empty()) out.testDrive = TestDriveMachine(testDrive);
   if (!windowSize.empty()) ParseWindowSize(windowSize, &out.windowWidth, &out.windowHeight);
   if (!out.screenshot.empty() && out.headless) {
     std::fprintf(stderr,

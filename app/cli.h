@@ -14,8 +14,10 @@ struct CommandLine {
   std::string dataDir;
   std::string lang;
   bool verbose = false;
-  int level = 0;         // 0: none asked
-  bool sandbox = false;  // the physics proving ground instead of the menu
+  int level = 0;          // 0: none asked
+  int testDrive = -1;     // vehicle index of the machine to test-drive; -1: none asked
+  bool sandbox = false;   // the physics proving ground instead of the menu
+  bool autoplay = false;  // the game plays the level itself (taken, not yet acted on)
   bool prefsTool = false;
   bool prefsReset = false;
   int windowWidth = 1280, windowHeight = 720;
@@ -24,6 +26,10 @@ struct CommandLine {
   std::string record;      // where the session's input goes as a script at the end; empty: none
   std::string replay;      // input script to play instead of the live input; empty: none
 };
+
+// The vehicle index of the machine with a test drive that `key` names (its short name in the
+// machine table: reachstacker, rtg, portal, ship), or -1.
+int TestDriveMachine(const std::string& key);
 
 // "1280x720" into its two numbers, each 64 to 16384; false for anything else.
 bool ParseWindowSize(const std::string& text, int* width, int* height);

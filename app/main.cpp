@@ -92,7 +92,14 @@ int main(int argc, char** argv) {
   Log::Open(dataDir + "/quayside.log", cl.verbose);
   if (!cl.lang.empty()) Application::setLanguageOverride(cl.lang);
   Random::Seed(cl.seedGiven ? cl.seed : uint64_t(SDL_GetPerformanceCounter()));
-  GameControllerStart::commandLineLevel = cl.level;
+  // The menu starts what was asked for once its own start is done, as its buttons would: level n,
+  // or the test level (-1) with the machine to drive already in the cross-scene record.
+  if (cl.testDrive >= 0) {
+    GameSceneLoader::testVehicle = cl.testDrive;
+    GameControllerStart::commandLineLevel = -1;
+  } else {
+    GameControllerStart::commandLineLevel = cl.level;
+  }
   Application::setHeadless(cl.headless);
 
   Window window;

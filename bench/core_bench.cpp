@@ -5,6 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/core/frame_loop.h"
 #include "engine/core/scene_manager.h"
@@ -22,7 +25,8 @@ class Spin : public ComponentT<Spin> {
 void BuildYard(Scene& s, int containers) {
   for (int i = 0; i < containers; ++i) {
     SceneObject* c = s.CreateObject("Container");
-    c->transform().setPosition({float(i % 60) * 2.53f, float(i / 600) * 2.62f, float(i / 60 % 10) * 12.77f});
+    c->transform().setPosition(
+        {float(i % 60) * 2.53f, float(i / 600) * 2.62f, float(i / 60 % 10) * 12.77f});
     s.CreateObject("Collider", &c->transform());
     if (i % 100 == 0) c->AddComponent<Spin>();
   }
@@ -48,7 +52,9 @@ void BM_CoreFrame(benchmark::State& state) {
 BENCHMARK(BM_CoreFrame)->Arg(0)->Arg(3400)->Unit(benchmark::kMicrosecond);
 
 void BM_PrefsRewrite(benchmark::State& state) {
-  const auto dir = std::filesystem::temp_directory_path() / "quayside-bench-prefs";
+  // One folder per process, so that two runs at once (two build folders) do not share a file.
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("quayside-bench-prefs-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   FileStorage storage(dir.string());
   PrefsStore s(storage);

@@ -1,12 +1,14 @@
 // The cost of one physics step for a settled yard with machines driving, against the same bodies
 // in bare Bullet measured in the same run, and the cost of trigger volumes on top.
-// Plain timing: each figure is the mean over many steps after a warm-up.
+// Plain timing: each figure is the best round's mean over many steps after a warm-up.
 #include <btBulletDynamicsCommon.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -23,9 +25,11 @@ namespace {
 using namespace qs;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWarmup = 100;
-constexpr int kMeasured = 1000;
-constexpr int kRounds = 20;
+// Steps timed per figure (`--steps N`, e.g. a handful for a quick run in the test suite); the
+// warm-up is a tenth of it, and it is split into up to 20 alternating rounds.
+int gMeasured = 1000;
+constexpr int kMaxRounds = 20;
+constexpr int kBuildRounds = 3;
 constexpr int kVehicles = 5;
 const Vec3 kContainer{2.44f, 2.59f, 12.19f};
 constexpr float kColumn = 2.53f, kTier = 2.62f, kRow = 12.77f;
@@ -188,18 +192,27 @@ double MsPerStep(Yard& y, int steps) {
 // machine slows both alike rather than whichever happened to run during a burst.
 template <class A, class B>
 void Compare(A& a, B& b, double& msA, double& msB) {
-  MsPerStep(a, kWarmup);
-  MsPerStep(b, kWarmup);
+  const int warmup = std::max(1, gMeasured / 10);
+  const int rounds = std::min(kMaxRounds, gMeasured);
+  MsPerStep(a, warmup);
+  MsPerStep(b, warmup);
   msA = msB = 1e9;
-  for (int r = 0; r < kRounds; ++r) {
-    msA = std::min(msA, MsPerStep(a, kMeasured / kRounds));
-    msB = std::min(msB, MsPerStep(b, kMeasured / kRounds));
+  for (int r = 0; r < rounds; ++r) {
+    msA = std::min(msA, MsPerStep(a, gMeasured / rounds));
+    msB = std::min(msB, MsPerStep(b, gMeasured / rounds));
   }
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--steps") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+      gMeasured = std::atoi(argv[++i]);
+    } else {
+      std::fprintf(stderr, "usage: physics_bench [--steps N]\n");
+      return 2;
+    }
   // One core, as the budget says; it also keeps the scheduler from moving the run about.
   cpu_set_t one;
   CPU_ZERO(&one);
@@ -228,7 +241,7 @@ int main() {
   // Making the Bullet side of a full yard (the first step after a level is built) and tearing
   // it down again, as every retry does.
   double buildMs = 1e9, teardownMs = 1e9;
-  for (int r = 0; r < 3; ++r) {
+  for (int r = 0; r < std::min(kBuildRounds, gMeasured); ++r) {
     auto yard = std::make_unique<OurYard>(3400, 0);
     const auto t0 = Clock::now();
     yard->step();

@@ -1,6 +1,7 @@
 #include "engine/core/scene.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace qs {
 namespace {
@@ -208,13 +209,14 @@ void Scene::FlushDestroyed() {
     for (Component* c : comps) Finish(*c);
     std::vector<SceneObject*> roots;
     roots.swap(destroyObjects_);
-    // A root destroyed under another destroyed root is deleted with it, once.
-    const std::vector<SceneObject*> marked = roots;
+    // A root destroyed under another destroyed root is deleted with it, once. Walking each
+    // root's ancestors against a set keeps this linear: a level teardown destroys thousands.
+    const std::unordered_set<const SceneObject*> marked(roots.begin(), roots.end());
     roots.erase(std::remove_if(roots.begin(), roots.end(),
                                [&](SceneObject* r) {
-                                 for (SceneObject* other : marked)
-                                   if (other != r && r->transform().isChildOf(other->transform()))
-                                     return true;
+                                 for (const Transform* t = r->transform().parent(); t;
+                                      t = t->parent())
+                                   if (marked.count(&t->gameObject())) return true;
                                  return false;
                                }),
                 roots.end());

@@ -19,9 +19,12 @@ void GameControllerStart::Start() {
   G::rearSteer = SecurePrefs::GetInt(keys::kRearSteer) == 1;
   G::limitVisibility = SecurePrefs::GetInt(keys::kLimitVisibility) == 1;
   G::combineGas = SecurePrefs::GetInt(keys::kCombineGas) == 1;
-  if (commandLineLevel > 0) {
+  // A level (n > 0) clears the test machine as a level button does; the test level (-1) finds
+  // it already set by the command line, as a test-drive button sets it.
+  if (commandLineLevel != 0) {
     const int level = commandLineLevel;
     commandLineLevel = 0;
+    if (level > 0) G::testVehicle = -1;
     G::StartSceneWithLevel(kLevelSceneName, level);
   }
 }

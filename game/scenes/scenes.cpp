@@ -4,6 +4,7 @@
 #include "engine/core/scene_manager.h"
 #include "game/flow/game_scene_loader.h"
 #include "game/menus/game_controller_start.h"
+#include "game/scenes/level_scene.h"
 #include "game/scenes/sandbox_scene.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui_build.h"
@@ -53,23 +54,11 @@ void BuildMenuScene(Scene& scene) {
   button->onClick.AddListener([] { SceneManager::LoadScene(kSandboxSceneName); });
 }
 
-// The level scene is built by the level set-up; until then it only says which level it holds.
-class LevelScenePlaceholder : public ComponentT<LevelScenePlaceholder> {
- public:
-  void Start() override {
-    Log::Debug("level scene for level " + std::to_string(GameSceneLoader::LevelNumber));
-  }
-};
-
-void BuildLevelScene(Scene& scene) {
-  scene.CreateObject("GameRoot")->AddComponent<LevelScenePlaceholder>();
-}
-
 }  // namespace
 
 void RegisterGameScenes() {
   SceneManager::Register(kMenuSceneName, BuildMenuScene);
-  SceneManager::Register(kLevelSceneName, BuildLevelScene);
+  SceneManager::Register(kLevelSceneName, BuildLevelSceneFromAssets);
 }
 
 }  // namespace qs

@@ -47,18 +47,43 @@ kill -TERM $holder; wait $holder; code=$?
 check "SIGTERM ends the run cleanly" test $code -eq 0
 holder=
 
-for args in "--level abc" "--frames -3" "--nope" "--level 33"; do
+for args in "--level abc" "--frames -3" "--nope" "--level 33" "--level 0 --headless" "--level -1" \
+  "--level 3 --sandbox" "--level 3 --test-drive rtg" "--sandbox --test-drive ship" \
+  "--test-drive bus" "--test-drive straddle"; do
   err=$("$bin" $args --data-dir "$d" 2>&1 >/dev/null); code=$?
   check "bad argument $args exits 2" test $code -eq 2
   check "bad argument $args says one line" test "$(printf '%s\n' "$err" | wc -l)" -eq 1
 done
+
+# An empty folder name is refused rather than taken as "no folder given" (the player's own saves).
+xdg=$work/xdg
+mkdir "$xdg"
+err=$(XDG_DATA_HOME=$xdg "$bin" --headless --frames 1 --data-dir "" 2>&1 >/dev/null); code=$?
+check "empty --data-dir exits 2" test $code -eq 2
+check "empty --data-dir says one line" test "$(printf '%s\n' "$err" | wc -l)" -eq 1
+check "empty --data-dir leaves the default saves alone" test -z "$(ls -A "$xdg")"
 
 err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$bin" --data-dir "$d" 2>&1); code=$?
 check "no display exits 1" test $code -eq 1
 check "no display suggests --headless" grep -q -- "--headless" <<< "$err"
 
 "$bin" --headless --frames 3 --level 5 --verbose --data-dir "$d" 2> "$work/verbose.txt"
-check "--level reaches the level scene" grep -q "level scene for level 5" "$work/verbose.txt"
+check "--level reaches the level scene" grep -q "scene loaded: 1stScene" "$work/verbose.txt"
+check "--level builds the level asked for" grep -q "level 5\b" "$work/verbose.txt"
+# A test drive starts the level scene from a fresh folder, the menu's first run done on the way.
+t=$work/test-drive
+"$bin" --test-drive rtg --headless --frames 5 --verbose --data-dir "$t" 2> "$work/test_drive.txt"
+check "--test-drive rtg exits 0" test $? -eq 0
+check "--test-drive passes through the menu" grep -q "scene loaded: showcaseCameraScene" "$work/test_drive.txt"
+check "--test-drive reaches the level scene" grep -q "scene loaded: 1stScene" "$work/test_drive.txt"
+check "--test-drive builds the test level" grep -q "level -1\b" "$work/test_drive.txt"
+check "--test-drive leaves first-run values" test "$(value "$t" Coins)" = 100
+for m in reachstacker rtg portal ship; do
+  "$bin" --test-drive $m --headless --frames 3 --verbose --data-dir "$t" 2> "$work/test_drive_$m.txt"
+  check "--test-drive $m starts on that machine" grep -q "level -1 built: start $m\b" "$work/test_drive_$m.txt"
+done
+"$bin" --autoplay --level 2 --headless --frames 3 --data-dir "$d"
+check "--autoplay is taken" test $? -eq 0
 
 # The proving ground drives itself headless: through the mark, a turn, a stop, a container let go.
 "$bin" --headless --sandbox --frames 600 --verbose --data-dir "$d" 2> "$work/sandbox.txt"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,21 +32,76 @@ TEST(CommandLine, BadArgumentsExitWithTwo) {
       {"--window", "10x10"},
       {"--window", "800x600", "--fullscreen"},
       {"--headless", "--screenshot", "a.png"},
+      // Levels are 1 to 32; the test level (-1) is reached only through --test-drive.
+      {"--level", "33"},
+      {"--level", "-1"},
+      {"--level", "x"},
+      {"--level", "0", "--headless"},
+      {"--level"},
+      // Only the four machines the menu offers have a test drive.
+      {"--test-drive", "bus"},
+      {"--test-drive", "straddle"},
+      {"--test-drive", "RTG"},
+      {"--test-drive", ""},
+      {"--test-drive"},
+      // One starting point at a time.
+      {"--level", "3", "--sandbox"},
+      {"--sandbox", "--level", "3"},
+      {"--level", "3", "--test-drive", "rtg"},
+      {"--sandbox", "--test-drive", "ship"},
+      // An empty folder name is not "no folder given", which would be the player's own saves.
+      {"--data-dir", ""},
+      {"--headless", "--data-dir", "", "--frames", "5"},
   };
   for (const auto& args : bad) {
     CommandLine cl;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Parse(args, cl), 2) << args[0];
+    std::string line;
+    for (const auto& a : args) line += "'" + a + "' ";
+    EXPECT_EQ(Parse(args, cl), 2) << line;
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.rfind("quayside: ", 0), 0u) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;  // one line
+    EXPECT_EQ(err.rfind("quayside: ", 0), 0u) << line << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << line << err;  // one line
+  }
+}
+
+// What an accepted command line leaves in CommandLine for main to act on.
+TEST(CommandLine, StartingPointsAreStored) {
+  struct Case {
+    std::vector<std::string> args;
+    int level, testDrive;
+    bool sandbox, autoplay;
+  };
+  const std::vector<Case> cases = {
+      {{}, 0, -1, false, false},
+      {{"--level", "1"}, 1, -1, false, false},
+      {{"--level", "32", "--headless"}, 32, -1, false, false},
+      {{"--test-drive", "reachstacker"}, 0, 1, false, false},
+      {{"--test-drive", "rtg", "--headless", "--frames", "5"}, 0, 2, false, false},
+      {{"--test-drive", "portal"}, 0, 4, false, false},
+      {{"--test-drive", "ship"}, 0, 5, false, false},
+      {{"--sandbox", "--headless"}, 0, -1, true, false},
+      {{"--autoplay", "--level", "7", "--headless"}, 7, -1, false, true},
+      {{"--test-drive", "ship", "--autoplay"}, 0, 5, false, true},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    CommandLine cl;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Parse(c.args, cl), -1) << line;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << line;
+    EXPECT_EQ(cl.level, c.level) << line;
+    EXPECT_EQ(cl.testDrive, c.testDrive) << line;
+    EXPECT_EQ(cl.sandbox, c.sandbox) << line;
+    EXPECT_EQ(cl.autoplay, c.autoplay) << line;
   }
 }
 
 TEST(CommandLine, GoodArgumentsAreTaken) {
   CommandLine cl;
-  ASSERT_EQ(Parse({"--headless", "--frames", "60", "--seed", "9", "--data-dir", "/tmp/x",
-                   "--lang", "uk_UA.UTF-8", "--level", "32", "--verbose", "--sandbox"},
+  ASSERT_EQ(Parse({"--headless", "--frames", "60", "--seed", "9", "--data-dir", "/tmp/x", "--lang",
+                   "uk_UA.UTF-8", "--level", "32", "--verbose"},
                   cl),
             -1);
   EXPECT_TRUE(cl.headless);
@@ -55,11 +111,8 @@ TEST(CommandLine, GoodArgumentsAreTaken) {
   EXPECT_EQ(cl.dataDir, "/tmp/x");
   EXPECT_EQ(cl.level, 32);
   EXPECT_TRUE(cl.verbose);
-  EXPECT_TRUE(cl.sandbox);
+  EXPECT_FALSE(cl.sandbox);
   EXPECT_FALSE(cl.prefsTool);
-  CommandLine plain;
-  ASSERT_EQ(Parse({"--headless"}, plain), -1);
-  EXPECT_FALSE(plain.sandbox);
 
   EXPECT_EQ(cl.windowWidth, 1280);  // defaults
   EXPECT_EQ(cl.windowHeight, 720);
@@ -87,8 +140,11 @@ TEST(CommandLine, GoodArgumentsAreTaken) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(Parse({"--help"}, h), 0);
   const std::string help = testing::internal::GetCapturedStdout();
-  for (const char* opt : {"--headless", "--frames", "--seed", "--data-dir", "--lang", "--level",
-                          "--sandbox", "--window", "--fullscreen", "--screenshot"})
+  for (const char* opt :
+       {"--headless", "--frames", "--seed", "--data-dir", "--lang", "--level", "--test-drive",
+        "--sandbox", "--autoplay", "--window", "--fullscreen", "--screenshot", "--record",
+        "--replay", "--verbose", "reachstacker, rtg, portal or ship",
+        "Let the game play the level itself (for tests)"})
     EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }
 

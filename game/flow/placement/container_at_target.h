@@ -1,0 +1,3 @@
+#pragma once
+
+#include "game/flow/placement/place_mark.h"

@@ -1,0 +1,59 @@
+// The fly-over at level start: a camera glides from point to point over the level (the
+// machines to use, the container to pick up, the destination), holds at the last one with an
+// optional message, then hands control to the level's machine and starts the level clock.
+// A double tap (or the skip key) ends it at once.
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+
+namespace qs {
+
+class Camera;
+class GameController;
+
+class FollowCameraTransformer : public ComponentT<FollowCameraTransformer> {
+ public:
+  Ref<GameController> gameRoot;
+  Ref<Camera> targetCamera;
+  bool lookContainerFromTop = true;
+  bool cameraVectorSet = false;
+  int activeVehicle = -1;
+  float lerpVariable = 0.0f;
+  bool startLerp = false;
+  bool readyStop = false;
+  float stopDuration = 0.0f;
+  int listIndex = 0;
+  bool active = false;
+  float doubleTapTimer = 0.0f;
+  int tapCount = 0;
+  std::string messageString;
+  Vec3 cameraFirstPosition{0.0f};
+  Vec3 cameraVector{0.0f};
+
+  // A key that skips the fly-over on the desktop, beside the double tap (space).
+  static constexpr int kSkipKey = 32;
+
+  void Start() override;
+  void Update() override;
+  void RunTransformer();
+  void Reset();
+  void StopTransformer();
+  // Ends the fly-over at once, as a double tap does.
+  void Skip();
+
+  // Where the camera goes for a point with this tag, and how it is turned.
+  static void OffsetFor(const std::string& tag, bool fromTop, Vec3* offset, Vec3* euler);
+
+  void RemapRefs(const RefRemapper& m) override;
+
+ private:
+  void HandOver();
+  void RestoreControls();
+  bool started_ = false;
+};
+
+}  // namespace qs

@@ -1,0 +1,1 @@
+quayside_test(vehicle_model_tests unit/vehicles/machine_models_test.cpp)
