@@ -77,6 +77,7 @@ bench-quick: build
 screenshots: build
 	mkdir -p $(BUILD)/screenshots
 	SDL_VIDEODRIVER=offscreen $(BUILD)/bench/render_bench --png $(BUILD)/screenshots
+	$(BUILD)/bench/yard_map --png $(BUILD)/screenshots/yard_map.png
 	@ls $(BUILD)/screenshots/*.png
 
 clean:

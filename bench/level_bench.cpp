@@ -94,8 +94,8 @@ double BareBulletStep(Scene& scene, int steps) {
     const Vec3 p = rb->transform().position();
     btVector3 inertia;
     box.calculateLocalInertia(rb->mass(), inertia);
-    btRigidBody::btRigidBodyConstructionInfo ci(rb->isKinematic() ? 0 : rb->mass(), nullptr,
-                                                &box, inertia);
+    btRigidBody::btRigidBodyConstructionInfo ci(rb->isKinematic() ? 0 : rb->mass(), nullptr, &box,
+                                                inertia);
     ci.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
     bodies.push_back(std::make_unique<btRigidBody>(ci));
     if (rb->IsSleeping()) bodies.back()->setActivationState(ISLAND_SLEEPING);
@@ -152,9 +152,12 @@ int main(int argc, char** argv) {
   std::string pngDir;
   bool render = true;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
-    else if (!std::strcmp(argv[i], "--png") && i + 1 < argc) pngDir = argv[++i];
-    else if (!std::strcmp(argv[i], "--no-render")) render = false;
+    if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
+      rounds = std::max(1, std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--png") && i + 1 < argc)
+      pngDir = argv[++i];
+    else if (!std::strcmp(argv[i], "--no-render"))
+      render = false;
     else {
       std::fprintf(stderr, "usage: level_bench [--rounds N] [--png DIR] [--no-render]\n");
       return 2;
@@ -220,14 +223,26 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "level_bench: %s\n", error.c_str());
       return 1;
     }
-    // The fly-over's first point: its camera back at its first position.
-    if (gc->cameraFollower) {
-      gc->cameraFollower->StopTransformer();
-      gc->cameraFollower->Reset();
-      gc->cameraFollower->active = false;
+    // The fly-over's first point: its camera where the first leg ends, turned as it is there.
+    if (FollowCameraTransformer* f = gc->cameraFollower.get()) {
+      f->StopTransformer();
+      f->active = false;
+      if (!gc->followCamObjList.empty() && gc->followCamObjList[0]) {
+        SceneObject* p = gc->followCamObjList[0].get();
+        Vec3 offset, euler;
+        FollowCameraTransformer::OffsetFor(p->tag, f->lookContainerFromTop, &offset, &euler);
+        f->transform().setPositionAndRotation(p->transform().position() + offset,
+                                              QuatFromEuler(euler));
+      }
     }
     const int frames = std::max(2, rounds / 2);
     frameMs = FrameMs(renderer, scene, frames);
+    const FrameStats st = renderer.stats();
+    std::printf(
+        "frame: %d cameras, %d draws (%d shadow), %d drawn, %d casters (%d moving), "
+        "%d shadow maps reused\n",
+        st.cameras, st.drawCalls, st.shadowDrawCalls, st.instances, st.shadowCasters,
+        st.shadowCastersMoving, st.shadowMapsReused);
     if (!pngDir.empty()) {
       renderer.CaptureNextFrame(pngDir + "/level_test_flyover.png");
       renderer.OnRender(scene);

@@ -113,10 +113,11 @@ qs::Bounds WorldBounds(qs::SceneObject* root, qs::SceneObject* also) {
 }
 
 void Report(const char* name, const qs::MachineModel& m) {
-  std::printf("%-12s size %6.2f x %6.2f x %6.2f m (w x h x l), centre (%.2f, %.2f, %.2f), "
-              "spreader at rest %.2f m, %zu wheels, %zu named parts\n",
-              name, m.size.x, m.size.y, m.size.z, m.centre.x, m.centre.y, m.centre.z,
-              m.spreaderRestHeight, m.wheels.size(), m.parts.size());
+  std::printf(
+      "%-12s size %6.2f x %6.2f x %6.2f m (w x h x l), centre (%.2f, %.2f, %.2f), "
+      "spreader at rest %.2f m, %zu wheels, %zu named parts\n",
+      name, m.size.x, m.size.y, m.size.z, m.centre.x, m.centre.y, m.centre.z, m.spreaderRestHeight,
+      m.wheels.size(), m.parts.size());
 }
 
 // One machine on its floor with a box beside it and a box at its spreader.
@@ -151,7 +152,8 @@ bool PreviewMachine(qs::GlRenderer& r, const qs::MachineDimensions& dims, int in
     carried = s.Box(spawn->transform().position(), qs::Yaw(spawn->transform().rotation()), 3);
   // The box on the ground on the far side from the cameras (which look from +X and +Z), and a
   // person by it.
-  const float halfWidth = std::max(m.size.x * 0.5f - m.centre.x, 6.1f * (index == qs::kReachstacker));
+  const float halfWidth =
+      std::max(m.size.x * 0.5f - m.centre.x, 6.1f * (index == qs::kReachstacker));
   const Vec3 boxAt(-halfWidth - 3.0f - 1.22f, kGround + 1.295f, m.centre.z);
   s.Box(boxAt, 0.0f, 1);
   s.Person(Vec3(boxAt.x - 2.0f, kGround, boxAt.z + 7.5f));
@@ -180,7 +182,7 @@ bool PreviewMachine(qs::GlRenderer& r, const qs::MachineDimensions& dims, int in
     if (!mo.rotation)
       t.setLocalPosition(t.localPosition() + mo.axis * v);
     else
-      t.setLocalRotation(qs::AngleAxis(std::string(name) == "slew" ? 45.0f : v, mo.axis) *
+      t.setLocalRotation(qs::AngleAxis(std::string(name) == "slew" ? -70.0f : v, mo.axis) *
                          t.localRotation());
   }
   // The cylinder halves face each other again, as the machine keeps them every frame.
@@ -241,9 +243,8 @@ qs::YardData HandYard(const qs::MachineDimensions& dims) {
   y.areas.push_back(sa);
   // The train on a track inland, its rails 0.15 m over the ground.
   qs::Pose train;
-  train.position = {railX - 80.0f, kGround + 0.15f + qs::SceneryMeasures::kWagonDeckAboveRail +
-                                       1.295f,
-                    -80.0f};
+  train.position = {railX - 80.0f,
+                    kGround + 0.15f + qs::SceneryMeasures::kWagonDeckAboveRail + 1.295f, -80.0f};
   y.corners["containerTrain"] = train;
   qs::YardArea ta;
   ta.name = "train";
@@ -297,7 +298,8 @@ bool PreviewYard(qs::GlRenderer& r, const qs::MachineDimensions& dims, const std
   const Vec3 trainMid = tc.position + Vec3(0, 0, 3.5f * qs::SceneryMeasures::kWagonPitch);
   s.Look(trainMid, {1.0f, 0.45f, 0.6f}, 60.0f);
   ok &= Shoot(r, s, dir, "train");
-  s.Look(tc.position + Vec3(0, 0, 2 * qs::SceneryMeasures::kWagonPitch), {1.0f, 0.25f, 0.2f}, 16.0f);
+  s.Look(tc.position + Vec3(0, 0, 2 * qs::SceneryMeasures::kWagonPitch), {1.0f, 0.25f, 0.2f},
+         16.0f);
   ok &= Shoot(r, s, dir, "train_close");
   return ok;
 }

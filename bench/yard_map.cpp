@@ -76,7 +76,8 @@ class Canvas {
         for (const Contour& k : contours)
           for (size_t i = 0; i < k.size(); ++i) {
             const Vec2 a = k[i], b = k[(i + 1) % k.size()];
-            if ((a.y <= sy) != (b.y <= sy)) xs.push_back(a.x + (sy - a.y) / (b.y - a.y) * (b.x - a.x));
+            if ((a.y <= sy) != (b.y <= sy))
+              xs.push_back(a.x + (sy - a.y) / (b.y - a.y) * (b.x - a.x));
           }
         std::sort(xs.begin(), xs.end());
         for (size_t i = 0; i + 1 < xs.size(); i += 2) {
@@ -99,7 +100,8 @@ class Canvas {
     img.rgba.resize(size_t(w_) * size_t(h_) * 4);
     for (size_t i = 0, n = size_t(w_) * size_t(h_); i < n; ++i) {
       for (int k = 0; k < 3; ++k)
-        img.rgba[i * 4 + size_t(k)] = uint8_t(std::clamp(rgb_[i * 3 + size_t(k)], 0.0f, 1.0f) * 255.0f + 0.5f);
+        img.rgba[i * 4 + size_t(k)] =
+            uint8_t(std::clamp(rgb_[i * 3 + size_t(k)], 0.0f, 1.0f) * 255.0f + 0.5f);
       img.rgba[i * 4 + 3] = 255;
     }
     return img;
@@ -139,11 +141,21 @@ class Labeller {
     Vec2 origin = at;
     const float w = box.z - box.x, h = box.w - box.y;
     switch (anchor) {
-      case Anchor::Centre: origin -= Vec2(box.x + w * 0.5f, box.y + h * 0.5f); break;
-      case Anchor::Left: origin -= Vec2(box.x, box.y + h * 0.5f); break;
-      case Anchor::Right: origin -= Vec2(box.z, box.y + h * 0.5f); break;
-      case Anchor::Below: origin -= Vec2(box.x + w * 0.5f, box.y); break;
-      case Anchor::Above: origin -= Vec2(box.x + w * 0.5f, box.w); break;
+      case Anchor::Centre:
+        origin -= Vec2(box.x + w * 0.5f, box.y + h * 0.5f);
+        break;
+      case Anchor::Left:
+        origin -= Vec2(box.x, box.y + h * 0.5f);
+        break;
+      case Anchor::Right:
+        origin -= Vec2(box.z, box.y + h * 0.5f);
+        break;
+      case Anchor::Below:
+        origin -= Vec2(box.x + w * 0.5f, box.y);
+        break;
+      case Anchor::Above:
+        origin -= Vec2(box.x + w * 0.5f, box.w);
+        break;
     }
     const TextLayout layout = text_.Layout({s, "", px});
     for (int pass = 0; pass < 2; ++pass)
@@ -156,7 +168,8 @@ class Labeller {
         for (int y = 0; y < e.height; ++y)
           for (int x = 0; x < e.width; ++x) {
             const float a =
-                float(page[(size_t(e.y + y) * GlyphAtlas::kPageSize + size_t(e.x + x)) * 4 + 3]) / 255.0f;
+                float(page[(size_t(e.y + y) * GlyphAtlas::kPageSize + size_t(e.x + x)) * 4 + 3]) /
+                255.0f;
             if (pass == 0) {
               // A soft dark halo keeps labels legible over any ground.
               for (int dy = -2; dy <= 2; ++dy)
@@ -183,15 +196,20 @@ struct MapView {
   Vec2 operator()(const Vec3& w) const { return (*this)(Vec2(w.x, w.z)); }
 };
 
-Vec2 Along(float yawDeg) { return Vec2(std::sin(yawDeg * kDeg2Rad), std::cos(yawDeg * kDeg2Rad)); }
-Vec2 Across(float yawDeg) { return Vec2(std::cos(yawDeg * kDeg2Rad), -std::sin(yawDeg * kDeg2Rad)); }
+Vec2 Along(float yawDeg) {
+  return Vec2(std::sin(yawDeg * kDeg2Rad), std::cos(yawDeg * kDeg2Rad));
+}
+Vec2 Across(float yawDeg) {
+  return Vec2(std::cos(yawDeg * kDeg2Rad), -std::sin(yawDeg * kDeg2Rad));
+}
 
 Contour BoxContour(const MapView& v, Vec2 centre, Vec2 size, float yaw) {
   const Vec2 ax = Across(yaw) * (size.x * 0.5f), az = Along(yaw) * (size.y * 0.5f);
   return {v(centre - ax - az), v(centre + ax - az), v(centre + ax + az), v(centre - ax + az)};
 }
 Contour BoxContour(const MapView& v, const BoxArea& b) {
-  return BoxContour(v, Vec2(b.pose.position.x, b.pose.position.z), Vec2(b.size.x, b.size.z), b.pose.euler.y);
+  return BoxContour(v, Vec2(b.pose.position.x, b.pose.position.z), Vec2(b.size.x, b.size.z),
+                    b.pose.euler.y);
 }
 
 // An outline as a ring: the box and the box shrunk by `width` pixels.
@@ -217,14 +235,16 @@ Contour Segment(Vec2 a, Vec2 b, float width) {
   return {a + n, b + n, b - n, a - n};
 }
 
-void Line(Canvas& c, Vec2 a, Vec2 b, float width, Colour col, float alpha = 1.0f, float dash = 0.0f) {
+void Line(Canvas& c, Vec2 a, Vec2 b, float width, Colour col, float alpha = 1.0f,
+          float dash = 0.0f) {
   if (dash <= 0.0f) {
     c.Fill({Segment(a, b, width)}, col, alpha);
     return;
   }
   const float len = glm::length(b - a);
   for (float t = 0.0f; t < len; t += dash * 2.0f)
-    c.Fill({Segment(a + (b - a) * (t / len), a + (b - a) * (std::min(t + dash, len) / len), width)}, col, alpha);
+    c.Fill({Segment(a + (b - a) * (t / len), a + (b - a) * (std::min(t + dash, len) / len), width)},
+           col, alpha);
 }
 
 void Arrow(Canvas& c, Vec2 a, Vec2 b, float width, Colour col, float head = 9.0f) {
@@ -245,11 +265,13 @@ Contour Circle(Vec2 centre, float r, int n = 48) {
   return k;
 }
 
-void Ring(Canvas& c, Vec2 centre, float r, float width, Colour col, float alpha = 1.0f, bool dashed = false) {
+void Ring(Canvas& c, Vec2 centre, float r, float width, Colour col, float alpha = 1.0f,
+          bool dashed = false) {
   const int n = std::max(24, int(r / 3.0f));
   const Contour k = Circle(centre, r, n);
   for (int i = 0; i < n; ++i)
-    if (!dashed || i % 2 == 0) c.Fill({Segment(k[size_t(i)], k[size_t(i + 1) % k.size()], width)}, col, alpha);
+    if (!dashed || i % 2 == 0)
+      c.Fill({Segment(k[size_t(i)], k[size_t(i + 1) % k.size()], width)}, col, alpha);
 }
 
 // Colours of the surfaces, by kind.
@@ -266,9 +288,9 @@ Colour SurfaceColour(const std::string& kind) {
 
 // Operator liveries, picked per stack so an area reads as a yard of boxes.
 Colour Livery(unsigned seed) {
-  static const Colour kLiveries[] = {{0.12f, 0.32f, 0.62f}, {0.72f, 0.18f, 0.14f}, {0.15f, 0.50f, 0.30f},
-                                     {0.85f, 0.55f, 0.12f}, {0.55f, 0.58f, 0.62f}, {0.35f, 0.22f, 0.45f},
-                                     {0.78f, 0.70f, 0.20f}, {0.20f, 0.55f, 0.62f}};
+  static const Colour kLiveries[] = {
+      {0.12f, 0.32f, 0.62f}, {0.72f, 0.18f, 0.14f}, {0.15f, 0.50f, 0.30f}, {0.85f, 0.55f, 0.12f},
+      {0.55f, 0.58f, 0.62f}, {0.35f, 0.22f, 0.45f}, {0.78f, 0.70f, 0.20f}, {0.20f, 0.55f, 0.62f}};
   seed = seed * 2654435761u + 0x9e3779b9u;
   seed ^= seed >> 13;
   return kLiveries[seed % (sizeof(kLiveries) / sizeof(kLiveries[0]))];
@@ -301,27 +323,31 @@ const MachineStyle kMachineStyles[kVehicleCount] = {
     {"sideloader", {0.45f, 0.85f, 0.30f}},
 };
 
+const MachineStyle kAutoTruckStyle{"automatic truck", {0.60f, 0.90f, 1.0f}};
+
 Colour GroupColour(const std::string& group) {
   if (group == "RtgCranePathGroup") return {0.25f, 0.95f, 0.95f};
   if (group == "ShipCranePathGroup") return {1.0f, 0.45f, 0.85f};
   return {1.0f, 0.62f, 0.15f};
 }
 
-int DrawMap(const YardData& y, const std::string& out) {
-  const BoxArea& area = y.outOfArea;
-  const float x0 = area.pose.position.x - area.size.x * 0.5f, x1 = area.pose.position.x + area.size.x * 0.5f;
-  const float z0 = area.pose.position.z - area.size.z * 0.5f, z1 = area.pose.position.z + area.size.z * 0.5f;
-  const MapView v{x0, z1};
-  const int legendWidth = 420;
-  Canvas c(int((x1 - x0) * kPixelsPerMetre) + 2 * kMargin + legendWidth,
-           int((z1 - z0) * kPixelsPerMetre) + 2 * kMargin, {0.22f, 0.27f, 0.23f});
-  Labeller text(c);
-  if (!text.ok()) {
-    std::fprintf(stderr, "yard_map: no font for the labels (fontconfig found no DejaVu Sans)\n");
-    return 1;
-  }
+// What the drawing steps share.
+struct Map {
+  const YardData& y;
+  Canvas& c;
+  Labeller& text;
+  MapView v;
+  float x0, x1, z0, z1;  // the playing area, world metres
+  int legendWidth;
+};
 
-  // Ground.
+// The ground: surfaces in the file's order, centre lines along long lanes, rails on the
+// track, and the ship's bow and bridge.
+void DrawGround(Map& map) {
+  const YardData& y = map.y;
+  Canvas& c = map.c;
+  Labeller& text = map.text;
+  const MapView& v = map.v;
   for (const SurfaceData& s : y.surfaces) {
     c.Fill({BoxContour(v, s.area)}, SurfaceColour(s.kind));
     if (s.kind == "lane" && s.area.size.z > s.area.size.x * 3.0f) {
@@ -344,35 +370,47 @@ int DrawMap(const YardData& y, const std::string& out) {
       // The ship's bow and a bridge at the stern, so the hull reads as a ship.
       const Vec2 m(s.area.pose.position.x, s.area.pose.position.z);
       const float hx = s.area.size.x * 0.5f, hz = s.area.size.z * 0.5f;
-      c.Fill({{v(m + Vec2(-hx, hz)), v(m + Vec2(0.0f, hz + 18.0f)), v(m + Vec2(hx, hz))}}, SurfaceColour("hull"));
+      c.Fill({{v(m + Vec2(-hx, hz)), v(m + Vec2(0.0f, hz + 18.0f)), v(m + Vec2(hx, hz))}},
+             SurfaceColour("hull"));
       c.Fill({BoxContour(v, m + Vec2(0.0f, -hz + 5.0f), Vec2(s.area.size.x - 4.0f, 8.0f), 0.0f)},
              {0.92f, 0.92f, 0.90f});
-      text.Draw("ship (15 across, 9 bays, 8 high)", v(m + Vec2(0.0f, hz + 26.0f)), 20.0f, kWhite);
+      text.Draw("ship: 15 across, 9 bays, 8 high", v(m + Vec2(hx + 6.0f, 0.0f)), 20.0f, kWhite,
+                Anchor::Left);
     }
+}
 
-  // Stacks: every stack of every area as a box seen from above; the hidden corner fields as
-  // dashed outlines.
+// Stacks: every stack of every area as a box seen from above; the hidden corner fields as
+// dashed outlines.
+void DrawStacks(Map& map) {
+  const YardData& y = map.y;
+  Canvas& c = map.c;
+  Labeller& text = map.text;
+  const MapView& v = map.v;
   for (const YardArea& a : y.areas) {
     for (const std::string& name : a.corners) {
       const Pose& corner = *y.corner(name);
       if (a.name == "unbuilt") {
         const Vec2 p(corner.position.x, corner.position.z);
-        const Contour k = BoxContour(v, p, Vec2(kContainerSize.x, kContainerSize.z), corner.euler.y);
-        for (size_t i = 0; i < k.size(); ++i) Line(c, k[i], k[(i + 1) % k.size()], 1.0f, kWhite, 0.6f, 4.0f);
+        const Contour k =
+            BoxContour(v, p, Vec2(kContainerSize.x, kContainerSize.z), corner.euler.y);
+        for (size_t i = 0; i < k.size(); ++i)
+          Line(c, k[i], k[(i + 1) % k.size()], 1.0f, kWhite, 0.6f, 4.0f);
         continue;
       }
       unsigned seed = unsigned(std::hash<std::string>{}(name));
       for (int col = 0; col < a.w; ++col)
         for (int row = 0; row < a.l; ++row) {
           const Vec3 p = StackPosition(a, corner, col, row, 0);
-          const Contour k = BoxContour(v, Vec2(p.x, p.z), Vec2(kContainerSize.x, kContainerSize.z), corner.euler.y);
+          const Contour k = BoxContour(v, Vec2(p.x, p.z), Vec2(kContainerSize.x, kContainerSize.z),
+                                       corner.euler.y);
           c.Fill({k}, Livery(seed + unsigned(col * 131 + row * 7)));
           c.Fill(Outline(k, 0.8f), kInk, 0.55f);
         }
       if (a.name == "train") {
         for (int row = 0; row < a.l; ++row) {
           const Vec3 p = StackPosition(a, corner, 0, row, 0);
-          c.Fill(Outline(BoxContour(v, Vec2(p.x, p.z), Vec2(3.05f, 13.6f), 0.0f), 1.5f), {0.2f, 0.2f, 0.22f});
+          c.Fill(Outline(BoxContour(v, Vec2(p.x, p.z), Vec2(3.05f, 13.6f), 0.0f), 1.5f),
+                 {0.2f, 0.2f, 0.22f});
         }
       }
       // Titles stand beyond the area's north end, clear of its boxes.
@@ -380,39 +418,54 @@ int DrawMap(const YardData& y, const std::string& out) {
       const Vec2 north = v(Vec2(fp.pose.position.x, fp.pose.position.z + fp.size.z * 0.5f + 1.5f));
       const std::string title = AreaTitle(a.name, name);
       if (!title.empty() && a.name != "ship") text.Draw(title, north, 16.0f, kWhite, Anchor::Above);
-      // Corner names under each line and block: the level set-up's names for them.
-      const Vec2 south = v(Vec2(corner.position.x, corner.position.z - kContainerSize.z * 0.5f - 1.0f));
+      // Corner names under each line and block: the level set-up's names for them. Reach lines
+      // stand 2.53 m apart, so their names step down one under the other.
+      Vec2 south = v(Vec2(corner.position.x, corner.position.z - kContainerSize.z * 0.5f - 1.0f));
+      if (a.name == "outerReachLines" || a.name == "innerReachLines")
+        south.y += float(name.back() - '1') * 12.0f;
       text.Draw(ShortCorner(name), south, 11.0f, {0.95f, 0.95f, 0.85f}, Anchor::Below);
     }
   }
-  // Group titles for the lines and reach lines, beyond their north ends.
+}
+
+// Group titles for the lines and reach lines, beyond their north ends.
+void DrawGroupTitles(Map& map) {
+  const YardData& y = map.y;
+  Labeller& text = map.text;
+  const MapView& v = map.v;
   const float lineLength = 11.0f * 12.77f + kContainerSize.z * 0.5f + 1.5f;
   for (int g : {1, 2, 3, 4, 6, 7}) {
     const Pose* mid = y.corner("container" + std::to_string(g) + "_3");
     if (mid)
-      text.Draw("lines " + std::to_string(g), v(Vec2(mid->position.x, mid->position.z + lineLength)), 16.0f,
-                kWhite, Anchor::Above);
+      text.Draw("lines " + std::to_string(g),
+                v(Vec2(mid->position.x, mid->position.z + lineLength)), 16.0f, kWhite,
+                Anchor::Above);
   }
   for (int g : {12, 13}) {
     const Pose* a = y.corner("container" + std::to_string(g) + "_1");
     const Pose* b = y.corner("container" + std::to_string(g) + "_4");
     if (a && b)
       text.Draw("reach lines " + std::to_string(g),
-                v(Vec2((a->position.x + b->position.x) * 0.5f, a->position.z + lineLength)), 16.0f, kWhite,
-                Anchor::Above);
+                v(Vec2((a->position.x + b->position.x) * 0.5f, a->position.z + lineLength)), 16.0f,
+                kWhite, Anchor::Above);
   }
+}
 
-  // Machines.
+// Machines at their start poses, with their heading, and the two trailers.
+void DrawMachines(Map& map) {
+  const YardData& y = map.y;
+  Canvas& c = map.c;
+  Labeller& text = map.text;
+  const MapView& v = map.v;
   auto drawMachine = [&](const MachinePlacement& m, const MachineStyle& style, int index) {
     const Pose& s = m.start;
     const Vec2 root(s.position.x, s.position.z);
     if (index == kRtgCrane || index == kShipCrane) {
       // The gantry over its legs (the ship crane's boom reaches out over the water).
-      float lo = 1e9f, hi = -1e9f, len = 0.0f;
+      float lo = 1e9f, hi = -1e9f;
       for (const BoxArea& b : m.footprint) {
         lo = std::min(lo, b.pose.position.x - b.size.x * 0.5f);
         hi = std::max(hi, b.pose.position.x + b.size.x * 0.5f);
-        len = std::max(len, b.size.z);
       }
       if (index == kShipCrane) hi += 50.0f - 1.5f;
       BoxArea span;
@@ -429,73 +482,104 @@ int DrawMap(const YardData& y, const std::string& out) {
     }
     const Vec2 p = v(root), d = Along(s.euler.y);
     Arrow(c, p, p + Vec2(d.x, -d.y) * 22.0f, 2.5f, kInk, 10.0f);
-    float right = p.x, top = p.y;
+    float right = p.x, top = p.y, bottom = p.y;
     for (const BoxArea& local : m.footprint)
       for (const Vec2& q : BoxContour(v, PlaceBox(s, local))) {
         right = std::max(right, q.x);
         top = std::min(top, q.y);
+        bottom = std::max(bottom, q.y);
       }
+    // Beside the machine, or above or below it where its neighbours crowd the side.
     if (index == kShipCrane)
       text.Draw(style.label, Vec2(p.x, top - 8.0f), 15.0f, style.colour, Anchor::Above);
+    else if (index == kPortalCrane)
+      text.Draw(style.label, Vec2(p.x, bottom + 6.0f), 15.0f, style.colour, Anchor::Below);
     else
       text.Draw(style.label, Vec2(right + 8.0f, p.y), 15.0f, style.colour, Anchor::Left);
   };
-  for (const MachineInfo& info : kMachines) drawMachine(y.machines[size_t(info.index)], kMachineStyles[info.index], info.index);
-  MachineStyle autoStyle{"automatic truck", {0.60f, 0.90f, 1.0f}};
-  drawMachine(y.autoTruck, autoStyle, -1);
+  for (const MachineInfo& info : kMachines)
+    drawMachine(y.machines[size_t(info.index)], kMachineStyles[info.index], info.index);
+  drawMachine(y.autoTruck, kAutoTruckStyle, -1);
   for (const Pose* trailer : {&y.trailerStart, &y.autoTrailerStart}) {
-    const Contour k = BoxContour(v, Vec2(trailer->position.x, trailer->position.z),
-                                 Vec2(y.truck.trailerSize.x, y.truck.trailerSize.z), trailer->euler.y);
+    const Contour k =
+        BoxContour(v, Vec2(trailer->position.x, trailer->position.z),
+                   Vec2(y.truck.trailerSize.x, y.truck.trailerSize.z), trailer->euler.y);
     c.Fill({k}, {0.55f, 0.58f, 0.62f});
     c.Fill(Outline(k, 1.2f), kInk);
   }
-  // Where the RTG crane's legs run along its block, the reach of the portal crane's jib, and
-  // the ship crane's rail travel.
+}
+
+// Where the RTG crane's legs run along its block, the reach of the portal crane's jib, and
+// the ship crane's rail travel.
+void DrawReach(Map& map) {
+  const YardData& y = map.y;
+  Canvas& c = map.c;
+  Labeller& text = map.text;
+  const MapView& v = map.v;
   if (const YardArea* block = y.area("rtgBlock")) {
     const MachinePlacement& rtg = y.machines[kRtgCrane];
     const Pose& corner = *y.corner(block->corners[0]);
-    const float za = StackPosition(*block, corner, 0, 0, 0).z, zb = StackPosition(*block, corner, 0, block->l - 1, 0).z;
+    const float za = StackPosition(*block, corner, 0, 0, 0).z,
+                zb = StackPosition(*block, corner, 0, block->l - 1, 0).z;
     for (const BoxArea& leg : rtg.footprint) {
       const float x = rtg.start.position.x + leg.pose.position.x;
-      c.Fill({BoxContour(v, Vec2(x, (za + zb) * 0.5f), Vec2(leg.size.x, zb - za + leg.size.z), 0.0f)},
-             kMachineStyles[kRtgCrane].colour, 0.25f);
+      c.Fill(
+          {BoxContour(v, Vec2(x, (za + zb) * 0.5f), Vec2(leg.size.x, zb - za + leg.size.z), 0.0f)},
+          kMachineStyles[kRtgCrane].colour, 0.25f);
     }
   }
   {
     const Pose& pc = y.machines[kPortalCrane].start;
-    Ring(c, v(pc.position), y.reach.portalMaxRadius * kPixelsPerMetre, 1.5f, kMachineStyles[kPortalCrane].colour, 0.9f, true);
-    Ring(c, v(pc.position), y.reach.portalMinRadius * kPixelsPerMetre, 1.0f, kMachineStyles[kPortalCrane].colour, 0.7f, true);
+    Ring(c, v(pc.position), y.reach.portalMaxRadius * kPixelsPerMetre, 1.5f,
+         kMachineStyles[kPortalCrane].colour, 0.9f, true);
+    Ring(c, v(pc.position), y.reach.portalMinRadius * kPixelsPerMetre, 1.0f,
+         kMachineStyles[kPortalCrane].colour, 0.7f, true);
     const Pose& sc = y.machines[kShipCrane].start;
     const Vec2 a(sc.position.x - 20.0f, sc.position.z + y.reach.shipRailMin);
     const Vec2 b(sc.position.x - 20.0f, sc.position.z + y.reach.shipRailMax);
     Arrow(c, v(Vec2(a.x, sc.position.z)), v(b), 2.0f, kMachineStyles[kShipCrane].colour);
     Arrow(c, v(Vec2(a.x, sc.position.z)), v(a), 2.0f, kMachineStyles[kShipCrane].colour);
-    text.Draw("rail travel", v(Vec2(a.x - 2.0f, sc.position.z + 30.0f)), 13.0f, kMachineStyles[kShipCrane].colour,
-              Anchor::Right);
+    text.Draw("rail travel", v(Vec2(a.x - 2.0f, sc.position.z + 30.0f)), 13.0f,
+              kMachineStyles[kShipCrane].colour, Anchor::Right);
   }
+}
 
-  // Places.
+// The drop place, where a loose box appears, the trailer place.
+void DrawPlaces(Map& map) {
+  const YardData& y = map.y;
+  Canvas& c = map.c;
+  Labeller& text = map.text;
+  const MapView& v = map.v;
   {
     BoxArea drop;
     drop.pose = y.dropPlace;
     drop.size = kContainerSize;
     c.Fill(Outline(BoxContour(v, drop), 2.5f), {0.3f, 1.0f, 0.3f});
-    text.Draw("drop place", v(y.dropPlace.position) - Vec2(12.0f, 0.0f), 15.0f, {0.3f, 1.0f, 0.3f}, Anchor::Right);
+    text.Draw("drop place", v(y.dropPlace.position) - Vec2(12.0f, 0.0f), 15.0f, {0.3f, 1.0f, 0.3f},
+              Anchor::Right);
     const Contour spawn = BoxContour(v, y.spawnArea);
-    for (size_t i = 0; i < spawn.size(); ++i) Line(c, spawn[i], spawn[(i + 1) % spawn.size()], 2.0f, {0.3f, 1.0f, 0.3f}, 1.0f, 6.0f);
-    text.Draw("loose container", v(y.spawnArea.pose.position) + Vec2(0.0f, 42.0f), 13.0f, {0.3f, 1.0f, 0.3f},
-              Anchor::Below);
+    for (size_t i = 0; i < spawn.size(); ++i)
+      Line(c, spawn[i], spawn[(i + 1) % spawn.size()], 2.0f, {0.3f, 1.0f, 0.3f}, 1.0f, 6.0f);
+    text.Draw("loose container", v(y.spawnArea.pose.position) + Vec2(0.0f, 42.0f), 13.0f,
+              {0.3f, 1.0f, 0.3f}, Anchor::Below);
     BoxArea tp;
     tp.pose = y.trailerPlace;
     tp.size = y.truck.trailerSize;
     c.Fill(Outline(BoxContour(v, tp), 2.5f), {1.0f, 0.95f, 0.2f});
-    text.Draw("trailer place", v(y.trailerPlace.position) + Vec2(14.0f, 0.0f), 14.0f, {1.0f, 0.95f, 0.2f}, Anchor::Left);
+    text.Draw("trailer place", v(y.trailerPlace.position) + Vec2(14.0f, 0.0f), 14.0f,
+              {1.0f, 0.95f, 0.2f}, Anchor::Left);
     const Vec2 look = v(y.autodriveTruckPortalCraneLookAt.position);
     Line(c, look - Vec2(5, 5), look + Vec2(5, 5), 2.0f, kWhite);
     Line(c, look - Vec2(5, -5), look + Vec2(5, -5), 2.0f, kWhite);
   }
+}
 
-  // Routes of the automatic truck: arrows from point to point, stops and box toggles marked.
+// Routes of the automatic truck: arrows from point to point, stops and box toggles marked.
+void DrawRoutes(Map& map) {
+  const YardData& y = map.y;
+  Canvas& c = map.c;
+  Labeller& text = map.text;
+  const MapView& v = map.v;
   for (const PathGroupData& g : y.pathGroups) {
     const Colour col = GroupColour(g.name);
     auto find = [&](const std::string& n) -> const PathPointData* {
@@ -517,12 +601,22 @@ int DrawMap(const YardData& y, const std::string& out) {
         text.Draw("STOP", a + Vec2(10.0f, 0.0f), 12.0f, kWhite, Anchor::Left);
       }
       if (p.instantiateContainerAtPath) {
-        c.Fill(Outline(BoxContour(v, Vec2(p.pose.position.x, p.pose.position.z), Vec2(4.0f, 4.0f), 45.0f), 2.0f), kWhite);
+        c.Fill(Outline(BoxContour(v, Vec2(p.pose.position.x, p.pose.position.z), Vec2(4.0f, 4.0f),
+                                  45.0f),
+                       2.0f),
+               kWhite);
         text.Draw("box on/off", a + Vec2(0.0f, 14.0f), 11.0f, kWhite, Anchor::Below);
       }
     }
   }
-  // Cameras.
+}
+
+// The fly-over's first position and the automatic-truck levels' camera point.
+void DrawCameras(Map& map) {
+  const YardData& y = map.y;
+  Canvas& c = map.c;
+  Labeller& text = map.text;
+  const MapView& v = map.v;
   auto camera = [&](const Pose& p, const std::string& label) {
     const Vec2 a = v(p.position), d = Along(p.euler.y), f(d.x, -d.y), n(-f.y, f.x);
     c.Fill({{a, a + f * 16.0f + n * 8.0f, a + f * 16.0f - n * 8.0f}}, kWhite, 0.9f);
@@ -530,38 +624,47 @@ int DrawMap(const YardData& y, const std::string& out) {
   };
   camera(y.autoTruckCamObject, "truck view");
   camera(y.flyoverStart, "fly-over start");
+}
 
-  // The playing area, a scale bar, north, a legend.
+// The playing area, a scale bar, north, a legend.
+void DrawFrame(Map& map) {
+  const YardData& y = map.y;
+  Canvas& c = map.c;
+  Labeller& text = map.text;
+  const MapView& v = map.v;
+  const float x0 = map.x0, x1 = map.x1, z0 = map.z0, z1 = map.z1;
   c.Fill(Outline(BoxContour(v, y.outOfArea), 3.0f), {0.95f, 0.15f, 0.15f});
-  text.Draw("playing area limit", v(Vec2(x0 + 4.0f, z1 - 4.0f)), 14.0f, {0.95f, 0.3f, 0.3f}, Anchor::Left);
+  text.Draw("playing area limit", v(Vec2(x0 + 4.0f, z1 - 4.0f)), 14.0f, {0.95f, 0.3f, 0.3f},
+            Anchor::Left);
   {
     const Vec2 a = v(Vec2(x0 + 10.0f, z0 + 10.0f));
     for (int i = 0; i < 4; ++i) {
       const float w = 25.0f * kPixelsPerMetre;
-      c.Fill({{a + Vec2(w * float(i), -8.0f), a + Vec2(w * float(i + 1), -8.0f), a + Vec2(w * float(i + 1), 0.0f),
-               a + Vec2(w * float(i), 0.0f)}},
+      c.Fill({{a + Vec2(w * float(i), -8.0f), a + Vec2(w * float(i + 1), -8.0f),
+               a + Vec2(w * float(i + 1), 0.0f), a + Vec2(w * float(i), 0.0f)}},
              i % 2 ? kInk : kWhite);
     }
     for (int i = 0; i <= 4; i += 2)
-      text.Draw(std::to_string(i * 25) + " m", a + Vec2(25.0f * kPixelsPerMetre * float(i), -14.0f), 13.0f, kWhite,
-                Anchor::Above);
+      text.Draw(std::to_string(i * 25) + " m", a + Vec2(25.0f * kPixelsPerMetre * float(i), -14.0f),
+                13.0f, kWhite, Anchor::Above);
     const Vec2 n = v(Vec2(x1 - 14.0f, z1 - 24.0f));
     c.Fill({{n + Vec2(0, -22), n + Vec2(9, 8), n + Vec2(-9, 8)}}, kWhite);
     text.Draw("N", n + Vec2(0.0f, 12.0f), 16.0f, kWhite, Anchor::Below);
   }
   {
-    float lx = float(c.width() - legendWidth + 20), ly = float(kMargin + 10);
+    float lx = float(c.width() - map.legendWidth + 20), ly = float(kMargin + 10);
     text.Draw("Quayside yard", Vec2(lx, ly), 28.0f, kWhite, Anchor::Left);
     ly += 40.0f;
     text.Draw(y.file, Vec2(lx, ly), 12.0f, {0.8f, 0.8f, 0.8f}, Anchor::Left);
     ly += 34.0f;
     auto swatch = [&](Colour col, const std::string& label) {
-      c.Fill({{Vec2(lx, ly - 7), Vec2(lx + 22, ly - 7), Vec2(lx + 22, ly + 7), Vec2(lx, ly + 7)}}, col);
+      c.Fill({{Vec2(lx, ly - 7), Vec2(lx + 22, ly - 7), Vec2(lx + 22, ly + 7), Vec2(lx, ly + 7)}},
+             col);
       text.Draw(label, Vec2(lx + 32.0f, ly), 14.0f, kWhite, Anchor::Left);
       ly += 26.0f;
     };
     for (const MachineStyle& s : kMachineStyles) swatch(s.colour, s.label);
-    swatch(autoStyle.colour, autoStyle.label);
+    swatch(kAutoTruckStyle.colour, kAutoTruckStyle.label);
     swatch({0.55f, 0.58f, 0.62f}, "trailer");
     swatch(SurfaceColour("lane"), "lane");
     swatch(SurfaceColour("pad"), "pad");
@@ -577,14 +680,42 @@ int DrawMap(const YardData& y, const std::string& out) {
     ly += 22.0f;
     text.Draw("arrows on machines: their heading", Vec2(lx, ly), 13.0f, kWhite, Anchor::Left);
   }
+}
+
+int DrawMap(const YardData& y, const std::string& out) {
+  const BoxArea& area = y.outOfArea;
+  const float x0 = area.pose.position.x - area.size.x * 0.5f,
+              x1 = area.pose.position.x + area.size.x * 0.5f;
+  const float z0 = area.pose.position.z - area.size.z * 0.5f,
+              z1 = area.pose.position.z + area.size.z * 0.5f;
+  const MapView v{x0, z1};
+  const int legendWidth = 420;
+  Canvas c(int((x1 - x0) * kPixelsPerMetre) + 2 * kMargin + legendWidth,
+           int((z1 - z0) * kPixelsPerMetre) + 2 * kMargin, {0.22f, 0.27f, 0.23f});
+  Labeller text(c);
+  if (!text.ok()) {
+    std::fprintf(stderr, "yard_map: no font for the labels (fontconfig found no DejaVu Sans)\n");
+    return 1;
+  }
+
+  Map map{y, c, text, v, x0, x1, z0, z1, legendWidth};
+  DrawGround(map);
+  DrawStacks(map);
+  DrawGroupTitles(map);
+  DrawMachines(map);
+  DrawReach(map);
+  DrawPlaces(map);
+  DrawRoutes(map);
+  DrawCameras(map);
+  DrawFrame(map);
 
   std::string error;
   if (!WritePng(c.ToImage(), out, &error)) {
     std::fprintf(stderr, "yard_map: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%s: %d x %d, %zu areas, %zu path groups\n", out.c_str(), c.width(), c.height(), y.areas.size(),
-              y.pathGroups.size());
+  std::printf("%s: %d x %d, %zu areas, %zu path groups\n", out.c_str(), c.width(), c.height(),
+              y.areas.size(), y.pathGroups.size());
   return 0;
 }
 

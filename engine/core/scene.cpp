@@ -55,9 +55,9 @@ void Scene::registerComponent(Component* c) {
 void Scene::mergePending() {
   std::vector<Component*> batch;
   batch.swap(pending_);
-  batch.erase(std::remove_if(batch.begin(), batch.end(),
-                             [](Component* c) { return c->destroyPending(); }),
-              batch.end());
+  batch.erase(
+      std::remove_if(batch.begin(), batch.end(), [](Component* c) { return c->destroyPending(); }),
+      batch.end());
   std::sort(batch.begin(), batch.end(), ExecutesBefore);
   for (auto* list : {&ordered_, &unstarted_}) {
     const long mid = long(list->size());
@@ -227,8 +227,7 @@ void Scene::FlushDestroyed() {
     auto gone = [](Component* c) { return c->destroyPending(); };
     ordered_.erase(std::remove_if(ordered_.begin(), ordered_.end(), gone), ordered_.end());
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(), gone), pending_.end());
-    unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), gone),
-                     unstarted_.end());
+    unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), gone), unstarted_.end());
     for (Component* c : comps) {
       auto& list = c->owner_->components_;
       list.erase(std::remove_if(list.begin(), list.end(),
@@ -237,11 +236,10 @@ void Scene::FlushDestroyed() {
     }
     for (SceneObject* r : roots) r->transform().detachFromParent();
     for (SceneObject* o : all) o->transform().children_.clear();
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                  [](const std::unique_ptr<SceneObject>& o) {
-                                    return o->destroyPending();
-                                  }),
-                   objects_.end());
+    objects_.erase(
+        std::remove_if(objects_.begin(), objects_.end(),
+                       [](const std::unique_ptr<SceneObject>& o) { return o->destroyPending(); }),
+        objects_.end());
   }
 }
 

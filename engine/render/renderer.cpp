@@ -195,6 +195,17 @@ void GlRenderer::Render(Scene& scene, RenderTarget* target, int width, int heigh
   RenderWorld* world = scene.findSystem<RenderWorld>();
   std::vector<Camera*> cams;
   if (world) cams = world->camerasByDepth();
+  // A camera that a later one paints over entirely (the whole viewport, colour cleared) would
+  // cost a full frame for nothing: a level's fly-over camera over the machine camera is one.
+  for (size_t i = cams.size(); i-- > 0;) {
+    const Camera& c = *cams[i];
+    const bool covers = c.rect == Vec4(0, 0, 1, 1) && (c.clearFlags == ClearFlags::Skybox ||
+                                                       c.clearFlags == ClearFlags::SolidColor);
+    if (covers) {
+      cams.erase(cams.begin(), cams.begin() + long(i));
+      break;
+    }
+  }
   if (cams.empty()) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -22,6 +22,8 @@
 #include "game/hud/alert_visibility_changer.h"
 #include "game/hud/follow_camera_transformer.h"
 #include "game/hud/scroll_text_controller.h"
+#include "game/input/gamepad_feed.h"
+#include "game/input/uni_input.h"
 #include "game/vehicles/common/machine_controller.h"
 #include "game/vehicles/common/simple_car_controller.h"
 #include "game/vehicles/portal_crane/portal_crane_controller.h"
@@ -67,6 +69,9 @@ void GameController::Start() {
   if (pausePanel) pausePanel->SetActive(false);
   lastRebuildCount = RebuildUntilValid();
 
+  // The control scheme and the key assignment of the settings.
+  UniInput::ApplyStoredControls(SecurePrefs::GetInt(keys::kTargeting),
+                                SecurePrefs::GetString(keys::kKeycodes));
   if (cameraFollower) cameraFollower->RunTransformer();
   if (watchText) watchText->text = GameSceneLoader::levelEndSkipWatchName;
   for (VehicleSlot& v : vehicles)
@@ -75,6 +80,12 @@ void GameController::Start() {
 
 void GameController::Update() {
   const float dt = Time::deltaTime();
+  UniInput::FrameStep();
+  // Asked only to start and stop the ramps of the physical keys; the answers are not used.
+  for (int k : {UniInput::keycodeA, UniInput::keycodeD, UniInput::keycodeW, UniInput::keycodeS}) {
+    UniInput::GetKeyDown(k);
+    UniInput::GetKeyUp(k);
+  }
   // Engine start: control is handed over once the start sound has had its half second.
   if (engineSoundActive &&
       (!engineStartSound || engineStartSound->time() > 0.5f || !engineStartSound->isPlaying())) {
@@ -85,14 +96,15 @@ void GameController::Update() {
   if (activeAudioSource)
     activeAudioSource->volume = 0.3f + 0.7f * std::fmin(timeElapsed - engineStartTime, 1.0f);
 
-  if (Input::GetKeyDown(kKeyC) && !cameraFollowerRunning) {
+  // Asked before the fly-over test, so that a press during the fly-over is used up.
+  if (UniInput::GetKeyDown(kKeyC) && !cameraFollowerRunning) {
     const int i = NearestVehicle();
     if (i != -1) {
       activeVehicle = i;
       ChangeActiveVehicle();
     }
   }
-  if (Input::GetKeyDown(kKeyV) && !cameraFollowerRunning) {
+  if (UniInput::GetKeyDown(kKeyV) && !cameraFollowerRunning) {
     cameraOut = !cameraOut;
     if (const MachineInfo* m = MachineByIndex(activeVehicle)) {
       VehicleSlot& v = vehicles[size_t(m->index)];
@@ -123,7 +135,9 @@ void GameController::Update() {
         {speedometerNeedleVector.x, speedometerNeedleVector.y,
          vehicleSpeed / -80.0f * kNeedlePer80 + kNeedleZero});
 
-  if (Input::GetKeyDown(keys::kEscape) && !panelShowing(pausePanel)) OnPauseClick();
+  // The back key, or a gamepad's start button (which presses the virtual return key).
+  const bool padPause = UniInput::CheckKeyDown(GamepadFeed::kPauseKey);
+  if ((Input::GetKeyDown(keys::kEscape) || padPause) && !panelShowing(pausePanel)) OnPauseClick();
 }
 
 void GameController::Countdown() {

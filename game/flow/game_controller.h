@@ -50,12 +50,12 @@ struct YardData;
 
 // What one machine of the yard brings to the controller (index = vehicle index).
 struct VehicleSlot {
-  Ref<SceneObject> obj;                  // the root object
-  Ref<SimpleCarController> driving;      // none for the cranes on rails
-  Ref<MachineController> script;         // the machine's own controller
+  Ref<SceneObject> obj;              // the root object
+  Ref<SimpleCarController> driving;  // none for the cranes on rails
+  Ref<MachineController> script;     // the machine's own controller
   Ref<Camera> outCamera, cabCamera;
   Ref<AudioListener> listener;
-  Ref<AudioSource> audioSource;          // engine loop, wheeled machines only
+  Ref<AudioSource> audioSource;  // engine loop, wheeled machines only
 };
 
 class GameController : public ComponentT<GameController> {
@@ -96,20 +96,21 @@ class GameController : public ComponentT<GameController> {
   // --- Stack builder -----------------------------------------------------------------------
   SceneObject* CreateObject3DArray(SceneObject* go, const std::vector<Ref<SceneObject>>& objectList,
                                    bool returnTargetContainer, int w, int l, int h, int hMin,
-                                   float x, float y, float z, int splitCount,
-                                   float splitDistance);
-  SceneObject* CreateObject3DArrayWithDestination(
-      SceneObject* go, const std::vector<Ref<SceneObject>>& objectList,
-      bool returnTargetContainer, int w, int l, int h, int hMin, float x, float y, float z,
-      int splitCount, float splitDistance);
+                                   float x, float y, float z, int splitCount, float splitDistance);
+  SceneObject* CreateObject3DArrayWithDestination(SceneObject* go,
+                                                  const std::vector<Ref<SceneObject>>& objectList,
+                                                  bool returnTargetContainer, int w, int l, int h,
+                                                  int hMin, float x, float y, float z,
+                                                  int splitCount, float splitDistance);
   void CreateMultiObject3DArray(SceneObject* go, const std::vector<Ref<SceneObject>>& objectList,
                                 bool returnTargetContainer, int targetCount, int w, int l, int h,
                                 int hMin, float x, float y, float z, int splitCount,
                                 float splitDistance);
-  void CreateMultiObject3DArrayWithDestination(
-      SceneObject* go, const std::vector<Ref<SceneObject>>& objectList,
-      bool returnTargetContainer, int targetCount, int w, int l, int h, int hMin, float x,
-      float y, float z, int splitCount, float splitDistance);
+  void CreateMultiObject3DArrayWithDestination(SceneObject* go,
+                                               const std::vector<Ref<SceneObject>>& objectList,
+                                               bool returnTargetContainer, int targetCount, int w,
+                                               int l, int h, int hMin, float x, float y, float z,
+                                               int splitCount, float splitDistance);
   SceneObject* AddReference(SceneObject* obj);
   Component* AddReference(Component* c);
   void InstantiateTrailerContainer();
@@ -141,10 +142,8 @@ class GameController : public ComponentT<GameController> {
   bool engineSoundStateBeforePause = true;
   bool bellRinged = false;
   int TouchCameraDisabled = 0, TouchCameraInsideDisabled = 0;
-  bool autodriveLevel = false, truckAutoDriveContainerSpawn = false,
-       vehicleCenteringActive = false, reachSprOpen = false;
-  // The control scheme: on-screen controls (true) or the keyboard; from the stored "Targeting".
-  bool targeting = true;
+  bool autodriveLevel = false, truckAutoDriveContainerSpawn = false, vehicleCenteringActive = false,
+       reachSprOpen = false;
   // Advertising flow fields (the ad service comes later; the set-up already writes these).
   bool pauseForAds = false, checkAds = false, adShownOnLevelEnd = false, showExtraAds = false;
   float testLevelAdsShownTime = 0.0f;

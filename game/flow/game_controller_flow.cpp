@@ -12,6 +12,7 @@
 #include "game/flow/game_scene_loader.h"
 #include "game/flow/stored_keys.h"
 #include "game/hud/follow_camera_transformer.h"
+#include "game/input/uni_input.h"
 #include "game/vehicles/common/machine_controller.h"
 #include "game/vehicles/common/simple_car_controller.h"
 #include "game/vehicles/portal_crane/portal_crane_controller.h"
@@ -120,6 +121,7 @@ void GameController::InitGameOverCondition() {
   Time::setTimeScale(0.0f);
   ResetVehicles();
   if (gameOverPanelObj) gameOverPanelObj->SetActive(true);
+  UniInput::ClearScales();
   if (onGameOver) onGameOver();
 }
 

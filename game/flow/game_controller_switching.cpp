@@ -9,6 +9,7 @@
 #include "game/flow/game_controller.h"
 #include "game/flow/game_scene_loader.h"
 #include "game/hud/alert_visibility_changer.h"
+#include "game/input/uni_input.h"
 #include "game/vehicles/common/machine_controller.h"
 #include "game/vehicles/common/simple_car_controller.h"
 #include "game/vehicles/truck/truck_controller.h"
@@ -29,12 +30,18 @@ float SwitchRadius(int a, int n) {
 
 int LifeOf(int vehicle) {
   switch (vehicle) {
-    case kStraddle: return GameSceneLoader::straddleLife;
-    case kReachstacker: return GameSceneLoader::reachstackerLife;
-    case kRtgCrane: return GameSceneLoader::rtgLife;
-    case kPortTruck: return GameSceneLoader::truckLife;
-    case kSideloader: return GameSceneLoader::sideloaderLife;
-    default: return 100;
+    case kStraddle:
+      return GameSceneLoader::straddleLife;
+    case kReachstacker:
+      return GameSceneLoader::reachstackerLife;
+    case kRtgCrane:
+      return GameSceneLoader::rtgLife;
+    case kPortTruck:
+      return GameSceneLoader::truckLife;
+    case kSideloader:
+      return GameSceneLoader::sideloaderLife;
+    default:
+      return 100;
   }
 }
 
@@ -65,7 +72,8 @@ int GameController::NearestVehicle() {
   // The ship-to-shore crane is boarded only from the port truck.
   if (result == kShipCrane && a != kPortTruck) result = -1;
   const float r = SwitchRadius(a, result);
-  if (best > r && alertTextScript) alertTextScript->ShowAlert(GameSceneLoader::allowedName, 3.0f, true);
+  if (best > r && alertTextScript)
+    alertTextScript->ShowAlert(GameSceneLoader::allowedName, 3.0f, true);
   return best < r ? result : -1;
 }
 
@@ -76,8 +84,8 @@ void GameController::ChangeActiveVehicle() {
     if (v.listener) v.listener->setEnabled(false);
   }
   Show(attachButtonObj, true);
-  Show(zxThumbObj, targeting);
-  Show(qeThumbObj, targeting);
+  Show(zxThumbObj, UniInput::targeting);
+  Show(qeThumbObj, UniInput::targeting);
   Show(openSprButtonObj, false);
   Show(naviObj, false);
 
@@ -120,7 +128,7 @@ void GameController::ChangeActiveVehicle() {
 
   // What each machine shows: speedometer, Q/E thumb, Z/X thumb, attach and spreader buttons,
   // the navigation arrow (levels 1 to 10 only).
-  const bool touch = targeting;
+  const bool touch = UniInput::targeting;
   switch (i) {
     case kStraddle:
       Show(speedoObj, true), Show(qeThumbObj, false), Show(zxThumbObj, touch);
@@ -143,7 +151,8 @@ void GameController::ChangeActiveVehicle() {
     case kSideloader:
       Show(qeThumbObj, touch), Show(zxThumbObj, touch);
       break;
-    default: break;
+    default:
+      break;
   }
   if (GameSceneLoader::LevelNumber >= 1 && GameSceneLoader::LevelNumber <= 10)
     Show(naviObj, i == kStraddle || i == kPortTruck || i == kSideloader);

@@ -64,8 +64,8 @@ void GameSceneLoader::StartSceneWithLevel(const std::string& sceneName, int leve
 
 int GameSceneLoader::LanguageIndexForDevice(const std::string& code) {
   static const std::vector<std::pair<const char*, int>> table = {
-      {"en", 0}, {"fr", 1}, {"de", 2},  {"es", 3}, {"ca", 3}, {"it", 4},  {"ru", 5},
-      {"uk", 5}, {"zh", 6}, {"ko", 7},  {"th", 8}, {"ja", 9}, {"tr", 10}, {"pt", 11},
+      {"en", 0}, {"fr", 1}, {"de", 2}, {"es", 3}, {"ca", 3}, {"it", 4},  {"ru", 5},
+      {"uk", 5}, {"zh", 6}, {"ko", 7}, {"th", 8}, {"ja", 9}, {"tr", 10}, {"pt", 11},
   };
   for (auto& [c, index] : table)
     if (code == c) return index;

@@ -9,6 +9,7 @@
 #include "game/flow/game_controller.h"
 #include "game/flow/game_scene_loader.h"
 #include "game/hud/alert_visibility_changer.h"
+#include "game/input/uni_input.h"
 
 namespace qs {
 
@@ -22,15 +23,24 @@ void FollowCameraTransformer::OffsetFor(const std::string& tag, bool fromTop, Ve
                                         Vec3* euler) {
   // Each offset is the tag's own plus a common (0, 5, 10).
   *euler = {15, 200, 0};
-  if (tag == "StraddleCarrier") *offset = {15, 20, 25};
-  else if (tag == "Reachstacker") *offset = {10, 10, 20};
-  else if (tag == "RtgCrane") *offset = {20, 30, 45};
-  else if (tag == "PortTruck") *offset = {10, 10, 20};
-  else if (tag == "PortalCrane") *offset = {20, 9, 30};
-  else if (tag == "ShipCrane") *offset = {-20, -15, 30};
-  else if (tag == "SideloaderTruck") *offset = {10, 10, 20};
-  else if (fromTop) *offset = {0, 20, 14}, *euler = {45, 180, 0};
-  else *offset = {10, 10, 20};
+  if (tag == "StraddleCarrier")
+    *offset = {15, 20, 25};
+  else if (tag == "Reachstacker")
+    *offset = {10, 10, 20};
+  else if (tag == "RtgCrane")
+    *offset = {20, 30, 45};
+  else if (tag == "PortTruck")
+    *offset = {10, 10, 20};
+  else if (tag == "PortalCrane")
+    *offset = {20, 9, 30};
+  else if (tag == "ShipCrane")
+    *offset = {-20, -15, 30};
+  else if (tag == "SideloaderTruck")
+    *offset = {10, 10, 20};
+  else if (fromTop)
+    *offset = {0, 20, 14}, *euler = {45, 180, 0};
+  else
+    *offset = {10, 10, 20};
 }
 
 void FollowCameraTransformer::RemapRefs(const RefRemapper& m) {
@@ -60,7 +70,9 @@ void FollowCameraTransformer::RunTransformer() {
   if (gc && gc->activeAudioSource) gc->activeAudioSource->mute = true;
 }
 
-void FollowCameraTransformer::Reset() { transform().setPosition(cameraFirstPosition); }
+void FollowCameraTransformer::Reset() {
+  transform().setPosition(cameraFirstPosition);
+}
 
 void FollowCameraTransformer::StopTransformer() {
   startLerp = false;
@@ -86,7 +98,7 @@ void FollowCameraTransformer::RestoreControls() {
   GameController* gc = gameRoot.get();
   if (!gc) return;
   const int i = gc->activeVehicle;
-  const bool touch = gc->targeting;
+  const bool touch = UniInput::targeting;
   Show(gc->zxThumbObj, touch && i != kPortTruck);
   Show(gc->qeThumbObj, touch && (i == kReachstacker || i == kRtgCrane || i > kShipCrane));
   Show(gc->attachButtonObj, i != kPortTruck);
@@ -143,8 +155,10 @@ void FollowCameraTransformer::Update() {
 
   // Taps: a single new touch, or a press of the first two pointer buttons.
   int taps = 0;
-  if (Input::touchCount() == 1 && Input::GetTouch(0).phase == TouchPhase::Began) ++taps;
-  else if (Input::GetMouseButtonDown(0) || Input::GetMouseButtonDown(1)) ++taps;
+  if (Input::touchCount() == 1 && Input::GetTouch(0).phase == TouchPhase::Began)
+    ++taps;
+  else if (Input::GetMouseButtonDown(0) || Input::GetMouseButtonDown(1))
+    ++taps;
   tapCount += taps;
   if (tapCount >= 1) doubleTapTimer += dt;
   if (tapCount >= 2 || Input::GetKeyDown(kSkipKey)) {

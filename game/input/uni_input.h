@@ -216,6 +216,7 @@ class UniInput {
   // A thumb's target, and the opposite key's scale zeroed at once.
   static void SetScaleTarget(ScaledKey key, float target);
   static void ZeroScale(ScaledKey key);
+  // A scaled key's state by name (the same fields as aScale, aDirection, ...).
   static float scale(ScaledKey key);
   static int direction(ScaledKey key);
   static void SetDirection(ScaledKey key, int direction);

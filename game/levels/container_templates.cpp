@@ -92,8 +92,7 @@ SceneObject* MakeArrow(Scene& s, const char* name, const Vec4& color, Transform*
   SceneObject* mesh = s.CreateObject("ArrowMesh", &a->transform());
   // The arrow mesh points along +Z; tipped down it points at the box below.
   mesh->transform().setLocalPositionAndRotation({0, 2.0f, 0}, QuatFromEuler(90, 0, 0));
-  auto* r = mesh->AddComponent<MeshRenderer>(meshes::Arrow(4.0f, 2.2f, 0.5f),
-                                             Unlit(name, color));
+  auto* r = mesh->AddComponent<MeshRenderer>(meshes::Arrow(4.0f, 2.2f, 0.5f), Unlit(name, color));
   r->castShadows = false;
   return a;
 }
@@ -108,9 +107,9 @@ LevelTemplates BuildLevelTemplates(Scene& s, GameController* gameRoot) {
     const bool marked = i >= kPlainTemplates;
     const std::string name = marked ? "MarkedContainer" + std::to_string(i - kPlainTemplates)
                                     : "Container" + std::to_string(i);
-    t.containers.push_back(MakeContainer(s, tr, name, box,
-                                         Lit(marked ? "marked" : "livery", Vec4(1.0f),
-                                             tex[size_t(i)], marked ? 0.4f : 0.25f)));
+    t.containers.push_back(MakeContainer(
+        s, tr, name, box,
+        Lit(marked ? "marked" : "livery", Vec4(1.0f), tex[size_t(i)], marked ? 0.4f : 0.25f)));
   }
 
   t.arrowGreen = MakeArrow(s, "arrowGreen", {0.1f, 0.95f, 0.2f, 1}, tr);

@@ -17,8 +17,8 @@ class GameController;
 // Scene facts the builder relies on.
 inline constexpr Vec3 kContainerSize{2.44f, 2.59f, 12.19f};  // 40 ft: x across, y up, z along
 inline constexpr float kGroundY = -69.57f;
-inline constexpr float kArrowRise = 8.0f;           // arrows hang this far above their box
-inline constexpr float kStopMarkerOffset = 3.65f;   // the sideloader parks this far beside a box
+inline constexpr float kArrowRise = 8.0f;            // arrows hang this far above their box
+inline constexpr float kStopMarkerOffset = 3.65f;    // the sideloader parks this far beside a box
 inline constexpr Vec3 kDestinationEuler{90, 90, 0};  // every destination's fixed rotation
 // A loaded 40 ft box: between the 3.7 t tare and the 30.5 t gross of the type, the typical
 // export load.

@@ -8,36 +8,34 @@ using P = Point;
 using A = Area;
 
 // The yard every level of the first catalogue builds, in the order the areas are built.
-const std::vector<Area> kStandard = {A::Lines,      A::RtgBlock,        A::Blocks8and9,
-                                     A::Blocks10and11, A::OuterReach, A::InnerReach,
-                                     A::PortalCraneArea, A::PortalCraneSideArea, A::Train};
+const std::vector<Area> kStandard = {
+    A::Lines,      A::RtgBlock,        A::Blocks8and9,         A::Blocks10and11, A::OuterReach,
+    A::InnerReach, A::PortalCraneArea, A::PortalCraneSideArea, A::Train};
 // Levels 13 to 18: no portal crane areas; 15 to 18 add the ship.
-const std::vector<Area> kNoPortal = {A::Lines,      A::RtgBlock,   A::Blocks8and9,
-                                     A::Blocks10and11, A::OuterReach, A::InnerReach,
-                                     A::Train};
-const std::vector<Area> kNoPortalShip = {A::Lines,      A::RtgBlock,   A::Blocks8and9,
+const std::vector<Area> kNoPortal = {A::Lines,      A::RtgBlock,   A::Blocks8and9, A::Blocks10and11,
+                                     A::OuterReach, A::InnerReach, A::Train};
+const std::vector<Area> kNoPortalShip = {A::Lines,         A::RtgBlock,   A::Blocks8and9,
                                          A::Blocks10and11, A::OuterReach, A::InnerReach,
-                                         A::Train,      A::Ship};
+                                         A::Train,         A::Ship};
 // Reachstacker levels: the portal crane side area only in 27, the ship in 31 and 32.
-const std::vector<Area> kReach = {A::Lines,      A::RtgBlock,   A::Blocks8and9,
-                                  A::Blocks10and11, A::OuterReach, A::InnerReach,
+const std::vector<Area> kReach = {A::Lines,           A::RtgBlock,   A::Blocks8and9,
+                                  A::Blocks10and11,   A::OuterReach, A::InnerReach,
                                   A::PortalCraneArea, A::Train};
-const std::vector<Area> kReach27 = {A::Lines,      A::RtgBlock,        A::Blocks8and9,
-                                    A::Blocks10and11, A::OuterReach, A::InnerReach,
-                                    A::PortalCraneArea, A::PortalCraneSideArea, A::Train};
-const std::vector<Area> kReachShip = {A::Lines,      A::RtgBlock,   A::Blocks8and9,
-                                      A::Blocks10and11, A::OuterReach, A::InnerReach,
-                                      A::PortalCraneArea, A::Train,   A::Ship};
+const std::vector<Area> kReach27 = {
+    A::Lines,      A::RtgBlock,        A::Blocks8and9,         A::Blocks10and11, A::OuterReach,
+    A::InnerReach, A::PortalCraneArea, A::PortalCraneSideArea, A::Train};
+const std::vector<Area> kReachShip = {A::Lines,           A::RtgBlock,   A::Blocks8and9,
+                                      A::Blocks10and11,   A::OuterReach, A::InnerReach,
+                                      A::PortalCraneArea, A::Train,      A::Ship};
 // Automatic truck levels: the areas without targets, then the crane's own area.
 const std::vector<Area> kAutoRtg = {A::Blocks10and11, A::Lines, A::Blocks8and9, A::RtgBlock};
 const std::vector<Area> kAutoPortal = {A::Lines, A::Blocks8and9, A::Blocks10and11,
                                        A::PortalCraneSideArea, A::PortalCraneArea};
 const std::vector<Area> kAutoShip = {A::Lines, A::Blocks8and9, A::Blocks10and11, A::Ship};
 // The test level: everything, the ship included.
-const std::vector<Area> kTest = {A::Lines,      A::RtgBlock,   A::Blocks8and9,
-                                 A::Blocks10and11, A::InnerReach, A::OuterReach,
-                                 A::PortalCraneArea, A::PortalCraneSideArea, A::Train,
-                                 A::Ship};
+const std::vector<Area> kTest = {
+    A::Lines,      A::RtgBlock,        A::Blocks8and9,         A::Blocks10and11, A::InnerReach,
+    A::OuterReach, A::PortalCraneArea, A::PortalCraneSideArea, A::Train,         A::Ship};
 
 LevelCase Row(int level, int start, std::vector<int> sw, Spot from, Spot to, float limit,
               std::vector<Point> cams) {
@@ -67,8 +65,8 @@ LevelCase Yard(int level, int start, std::vector<int> sw, Spot from, Spot to, fl
   c.stopMarkersLate = level == 5;
   c.lookFromTop = level >= 13 && level <= 18;
   c.dropShown = level == 1 || level == 8 || level == 25;
-  c.trailerPlaceShown = (level >= 3 && level <= 6) || (level >= 9 && level <= 12) ||
-                        level == 27 || level == 28;
+  c.trailerPlaceShown =
+      (level >= 3 && level <= 6) || (level >= 9 && level <= 12) || level == 27 || level == 28;
   c.legColliderShown = level == 1;
   if (level >= 25) c.outerReachHeight = 3;
   return c;
@@ -91,8 +89,9 @@ std::vector<LevelCase> MakeCatalogue() {
   const H none = H::None;
   std::vector<LevelCase> v;
   // Levels 1 to 18: yard levels.
-  v.push_back(Yard(1, L, {L}, RandomLine, DropPlace, 300, {P::Sideloader, P::MarkedContainer, P::DropPlace},
-                   {{L, P::MarkedContainer}}, P::DropPlace, 3, H::DropContainer, kStandard));
+  v.push_back(Yard(1, L, {L}, RandomLine, DropPlace, 300,
+                   {P::Sideloader, P::MarkedContainer, P::DropPlace}, {{L, P::MarkedContainer}},
+                   P::DropPlace, 3, H::DropContainer, kStandard));
   v.push_back(Yard(2, L, {L}, Loose, RandomLine, 300, {P::Sideloader, P::DropPlace, P::Destination},
                    {{L, P::LooseContainer}}, P::Destination, 3, H::PutContainer, kStandard));
   v.push_back(Yard(3, L, {L, T}, RandomLine, CraneDelivery, 300,
@@ -113,8 +112,9 @@ std::vector<LevelCase> MakeCatalogue() {
                    kStandard));
   v.push_back(Yard(7, L, {L}, Loose, Train, 126, {P::Sideloader, P::LooseContainer, P::Destination},
                    {{L, P::LooseContainer}}, P::Destination, 0, none, kStandard));
-  v.push_back(Yard(8, L, {L}, Train, DropPlace, 110, {P::Sideloader, P::MarkedContainer, P::DropPlace},
-                   {{L, P::MarkedContainer}}, P::DropPlace, 0, none, kStandard));
+  v.push_back(Yard(8, L, {L}, Train, DropPlace, 110,
+                   {P::Sideloader, P::MarkedContainer, P::DropPlace}, {{L, P::MarkedContainer}},
+                   P::DropPlace, 0, none, kStandard));
   v.push_back(Yard(9, L, {L, T}, Train, CraneDelivery, 185,
                    {P::Sideloader, P::MarkedContainer, P::Truck, P::TrailerPlace},
                    {{L, P::MarkedContainer}, {T, P::TrailerPlace}}, P::Truck, 0, none, kStandard));
@@ -142,10 +142,10 @@ std::vector<LevelCase> MakeCatalogue() {
   v.push_back(Yard(17, L, {L, T, Q}, Train, Ship, 181,
                    {P::Sideloader, P::MarkedContainer, P::Truck, P::ShipCrane, P::Destination}, {},
                    P::None, 0, none, kNoPortalShip));
-  v.push_back(Yard(18, T, {L, T, G, Q}, Ship, Train, 230,
-                   {P::Truck, P::ShipCrane, P::MarkedContainer, P::Truck, P::Sideloader,
-                    P::Destination},
-                   {}, P::None, 0, none, kNoPortalShip));
+  v.push_back(
+      Yard(18, T, {L, T, G, Q}, Ship, Train, 230,
+           {P::Truck, P::ShipCrane, P::MarkedContainer, P::Truck, P::Sideloader, P::Destination},
+           {}, P::None, 0, none, kNoPortalShip));
   // Levels 19 to 24: one crane and the automatic truck.
   v.push_back(Auto(19, G, true, 5, 370, kAutoRtg));
   v.push_back(Auto(20, G, false, 5, 320, kAutoRtg));
@@ -155,12 +155,13 @@ std::vector<LevelCase> MakeCatalogue() {
   v.push_back(Auto(24, Q, false, 5, 474, kAutoShip));
   // Levels 25 to 32: the reachstacker.
   v.push_back(Yard(25, R, {}, OuterReach, DropPlace, 98,
-                   {P::Reachstacker, P::MarkedContainer, P::DropPlace}, {}, P::None, 0, none, kReach));
+                   {P::Reachstacker, P::MarkedContainer, P::DropPlace}, {}, P::None, 0, none,
+                   kReach));
   v.push_back(Yard(26, R, {}, Loose, OuterReach, 122,
                    {P::Reachstacker, P::DropPlace, P::Destination}, {}, P::None, 0, none, kReach));
   v.push_back(Yard(27, R, {R, T}, OuterReach, CraneDelivery, 208,
-                   {P::Reachstacker, P::MarkedContainer, P::Truck, P::TrailerPlace}, {}, P::None,
-                   0, none, kReach27));
+                   {P::Reachstacker, P::MarkedContainer, P::Truck, P::TrailerPlace}, {}, P::None, 0,
+                   none, kReach27));
   v.push_back(Yard(28, T, {R, T}, CraneLoading, OuterReach, 174,
                    {P::Truck, P::TrailerPlace, P::Reachstacker, P::Destination}, {}, P::None, 0,
                    none, kReach));
@@ -183,16 +184,26 @@ std::vector<LevelCase> MakeCatalogue() {
 
 std::string_view AreaName(Area a) {
   switch (a) {
-    case A::Lines: return "lines";
-    case A::RtgBlock: return "rtgBlock";
-    case A::Blocks8and9: return "blocks8and9";
-    case A::Blocks10and11: return "blocks10and11";
-    case A::OuterReach: return "outerReachLines";
-    case A::InnerReach: return "innerReachLines";
-    case A::PortalCraneArea: return "portalCraneArea";
-    case A::PortalCraneSideArea: return "portalCraneSideArea";
-    case A::Train: return "train";
-    case A::Ship: return "ship";
+    case A::Lines:
+      return "lines";
+    case A::RtgBlock:
+      return "rtgBlock";
+    case A::Blocks8and9:
+      return "blocks8and9";
+    case A::Blocks10and11:
+      return "blocks10and11";
+    case A::OuterReach:
+      return "outerReachLines";
+    case A::InnerReach:
+      return "innerReachLines";
+    case A::PortalCraneArea:
+      return "portalCraneArea";
+    case A::PortalCraneSideArea:
+      return "portalCraneSideArea";
+    case A::Train:
+      return "train";
+    case A::Ship:
+      return "ship";
   }
   return "";
 }
@@ -217,11 +228,20 @@ const LevelCase* FindLevelCase(int level, int testVehicle) {
     test.start = testVehicle;
     test.camPoints.clear();
     switch (testVehicle) {
-      case R: test.camPoints = {P::Reachstacker}; break;
-      case G: test.camPoints = {P::Rtg}; break;
-      case C: test.camPoints = {P::DropPlace}; break;
-      case Q: test.camPoints = {P::ShipCrane}; break;
-      default: break;
+      case R:
+        test.camPoints = {P::Reachstacker};
+        break;
+      case G:
+        test.camPoints = {P::Rtg};
+        break;
+      case C:
+        test.camPoints = {P::DropPlace};
+        break;
+      case Q:
+        test.camPoints = {P::ShipCrane};
+        break;
+      default:
+        break;
     }
     return &test;
   }

@@ -80,9 +80,9 @@ struct LevelCase {
   Point target4 = Point::None;
   float hold = 0.0f;
   HoldText holdText = HoldText::None;
-  std::vector<Area> areas;  // built, in this order; targets go where from/to say
-  bool stopMarkers = false;       // vehicleCenteringActive before the yard is built
-  bool stopMarkersLate = false;   // set after the yard is built (places none)
+  std::vector<Area> areas;       // built, in this order; targets go where from/to say
+  bool stopMarkers = false;      // vehicleCenteringActive before the yard is built
+  bool stopMarkersLate = false;  // set after the yard is built (places none)
   bool lookFromTop = false;
   bool dropShown = false, trailerPlaceShown = false;
   bool legColliderShown = false;  // the ship-to-shore crane's leg collider shown

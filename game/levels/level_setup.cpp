@@ -46,24 +46,34 @@ void Show(const Ref<SceneObject>& o, bool on) {
 
 Ref<LookAtScript> PointerOf(GameController& gc, int machine) {
   switch (machine) {
-    case kStraddle: return gc.straddleScript ? gc.straddleScript->lookAtScript : nullptr;
-    case kPortTruck: return gc.truckScript ? gc.truckScript->lookAtScript : nullptr;
+    case kStraddle:
+      return gc.straddleScript ? gc.straddleScript->lookAtScript : nullptr;
+    case kPortTruck:
+      return gc.truckScript ? gc.truckScript->lookAtScript : nullptr;
     case kSideloader:
       return gc.sideloaderTruckScript ? gc.sideloaderTruckScript->lookAtScript : nullptr;
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
 // Which area of the row carries the target, and of which kind.
 bool Holds(Spot s, Area a) {
   switch (s) {
-    case Spot::RandomLine: return a == Area::Lines;
-    case Spot::Train: return a == Area::Train;
-    case Spot::RtgBlock: return a == Area::RtgBlock;
-    case Spot::Ship: return a == Area::Ship;
-    case Spot::OuterReach: return a == Area::OuterReach;
-    case Spot::CraneDelivery: return a == Area::PortalCraneArea;
-    default: return false;
+    case Spot::RandomLine:
+      return a == Area::Lines;
+    case Spot::Train:
+      return a == Area::Train;
+    case Spot::RtgBlock:
+      return a == Area::RtgBlock;
+    case Spot::Ship:
+      return a == Area::Ship;
+    case Spot::OuterReach:
+      return a == Area::OuterReach;
+    case Spot::CraneDelivery:
+      return a == Area::PortalCraneArea;
+    default:
+      return false;
   }
 }
 
@@ -89,9 +99,8 @@ void GameController::BuildArea(const std::string& name, int targetKind, int targ
                                               area->splitCount, area->splitDistance);
     else if (kind == kDestinationTarget) {
       SceneObject* d = CreateObject3DArrayWithDestination(go, containerObjects, true, area->w,
-                                                          area->l, h, 1, area->x, area->y,
-                                                          area->z, area->splitCount,
-                                                          area->splitDistance);
+                                                          area->l, h, 1, area->x, area->y, area->z,
+                                                          area->splitCount, area->splitDistance);
       // The portal crane puts a delivered container on the destination of its own area.
       if (name == AreaName(Area::PortalCraneArea) && portalCraneScript)
         portalCraneScript->destination = d;
@@ -157,9 +166,8 @@ void GameController::StartLevel(int level) {
   }
   UpdateContainerLeftText();
   if (scrollTextScript)
-    scrollTextScript->ShowAlert(GameSceneLoader::levelName + " " +
-                                    std::to_string(GameSceneLoader::LevelNumber),
-                                3.0f);
+    scrollTextScript->ShowAlert(
+        GameSceneLoader::levelName + " " + std::to_string(GameSceneLoader::LevelNumber), 3.0f);
   cameraFollowerRunning = true;
   if (cameraFollower) cameraFollower->activeVehicle = activeVehicle;
   Show(repairPanelObj, false);
@@ -183,10 +191,16 @@ void GameController::RunLevelCase(const LevelCase& c) {
       switch (a) {
         case Area::RtgBlock:
         case Area::PortalCraneArea:
-        case Area::Ship: BuildArea(name, kMarkedTarget, 5, -1, h); break;
+        case Area::Ship:
+          BuildArea(name, kMarkedTarget, 5, -1, h);
+          break;
         case Area::OuterReach:
-        case Area::Train: BuildArea(name, kMarkedTarget, 1, -1, h); break;
-        default: BuildArea(name, kNoTarget, 0, -1, h); break;
+        case Area::Train:
+          BuildArea(name, kMarkedTarget, 1, -1, h);
+          break;
+        default:
+          BuildArea(name, kNoTarget, 0, -1, h);
+          break;
       }
       continue;
     }
@@ -221,8 +235,8 @@ void GameController::RunLevelCase(const LevelCase& c) {
       o->SetActive(true);
       AddReference(o);
       if (arrowGreen) {
-        SceneObject* a = scene().Instantiate(*arrowGreen, Vec3(x, y + kArrowRise, z),
-                                             o->transform().rotation());
+        SceneObject* a =
+            scene().Instantiate(*arrowGreen, Vec3(x, y + kArrowRise, z), o->transform().rotation());
         a->SetActive(true);
         AddReference(a);
         a->transform().setParent(&o->transform(), true);
@@ -246,19 +260,32 @@ void GameController::RunLevelCase(const LevelCase& c) {
   // --- What a point of the row names.
   auto pointObj = [&](Point p) -> Ref<SceneObject> {
     switch (p) {
-      case Point::Straddle: return vehicles[kStraddle].obj;
-      case Point::Reachstacker: return vehicles[kReachstacker].obj;
-      case Point::Rtg: return vehicles[kRtgCrane].obj;
-      case Point::Truck: return vehicles[kPortTruck].obj;
-      case Point::ShipCrane: return vehicles[kShipCrane].obj;
-      case Point::Sideloader: return vehicles[kSideloader].obj;
-      case Point::MarkedContainer: return target1;
-      case Point::LooseContainer: return loose;
-      case Point::Destination: return target2;
-      case Point::DropPlace: return portalCraneDrop;
-      case Point::TrailerPlace: return portalCraneDestination;
-      case Point::AutoTruckCam: return autoTruckCamObject;
-      case Point::None: return nullptr;
+      case Point::Straddle:
+        return vehicles[kStraddle].obj;
+      case Point::Reachstacker:
+        return vehicles[kReachstacker].obj;
+      case Point::Rtg:
+        return vehicles[kRtgCrane].obj;
+      case Point::Truck:
+        return vehicles[kPortTruck].obj;
+      case Point::ShipCrane:
+        return vehicles[kShipCrane].obj;
+      case Point::Sideloader:
+        return vehicles[kSideloader].obj;
+      case Point::MarkedContainer:
+        return target1;
+      case Point::LooseContainer:
+        return loose;
+      case Point::Destination:
+        return target2;
+      case Point::DropPlace:
+        return portalCraneDrop;
+      case Point::TrailerPlace:
+        return portalCraneDestination;
+      case Point::AutoTruckCam:
+        return autoTruckCamObject;
+      case Point::None:
+        return nullptr;
     }
     return nullptr;
   };
@@ -278,10 +305,10 @@ void GameController::RunLevelCase(const LevelCase& c) {
   // --- The automatic truck.
   if (c.autoTruck.active) {
     if (alertTextScript)
-      alertTextScript->ShowAlert(c.autoTruck.unloading ? GameSceneLoader::unloadTruckName
-                                                       : GameSceneLoader::loadTruckName,
-                                 10.0f, false);
-    const Ref<SceneObject>& group = c.start == kRtgCrane     ? RtgCranePathGroup
+      alertTextScript->ShowAlert(
+          c.autoTruck.unloading ? GameSceneLoader::unloadTruckName : GameSceneLoader::loadTruckName,
+          10.0f, false);
+    const Ref<SceneObject>& group = c.start == kRtgCrane      ? RtgCranePathGroup
                                     : c.start == kPortalCrane ? PortalCranePathGroup
                                                               : ShipCranePathGroup;
     Show(group, true);
@@ -290,7 +317,8 @@ void GameController::RunLevelCase(const LevelCase& c) {
       shipCraneScript->legCollider->SetActive(false);
     truckAutoDriveContainerSpawn = c.autoTruck.unloading;
     if (c.start == kRtgCrane && rtgScript) rtgScript->startAutoDriveActive = true;
-    if (c.start == kPortalCrane && portalCraneScript) portalCraneScript->startAutoDriveActive = true;
+    if (c.start == kPortalCrane && portalCraneScript)
+      portalCraneScript->startAutoDriveActive = true;
     if (c.start == kShipCrane && shipCraneScript) shipCraneScript->startAutoDriveActive = true;
     autodriveLevel = true;
     if (truckAutoController) {
@@ -314,7 +342,8 @@ void GameController::RunLevelCase(const LevelCase& c) {
       case HoldText::StopTruck:
         cameraFollower->messageString = GameSceneLoader::stopTruckName;
         break;
-      case HoldText::None: break;
+      case HoldText::None:
+        break;
     }
   }
 }
@@ -341,17 +370,18 @@ void GameController::LogBuild(int level) const {
   int marked = 0, destinations = 0;
   for (const Ref<SceneObject>& o : objectRefList) {
     if (!o) continue;
-    if (o->tag == "ContainerDestination") ++destinations;
-    else if (o->name.rfind("MarkedContainer", 0) == 0) ++marked;
+    if (o->tag == "ContainerDestination")
+      ++destinations;
+    else if (o->name.rfind("MarkedContainer", 0) == 0)
+      ++marked;
   }
   s += "; targets: " + std::to_string(marked) + " marked, " + std::to_string(destinations) +
        " destinations; target1 " + where(target1) + ", target2 " + where(target2);
   s += "; fly-over";
   for (const Ref<SceneObject>& o : followCamObjList) s += " " + (o ? o->name : "(missing)");
   s += "; destinationCount " + std::to_string(destinationCount) + "; time limit " +
-       std::to_string(int(levelTimeLimit)) + " s; objects " +
-       std::to_string(objectRefList.size()) + "; rebuilds so far " +
-       std::to_string(lastRebuildCount);
+       std::to_string(int(levelTimeLimit)) + " s; objects " + std::to_string(objectRefList.size()) +
+       "; rebuilds so far " + std::to_string(lastRebuildCount);
   Log::Debug(s);
 }
 

@@ -108,14 +108,13 @@ SceneObject* Walk(GameController& gc, const Grid& g, Kind kind) {
             for (auto [tmpl, dx] : {std::pair{gc.vehicleStopTargetObj, -kStopMarkerOffset},
                                     std::pair{gc.vehicleStopTarget2Obj, kStopMarkerOffset}})
               if (tmpl)
-                AttachCopy(gc, tmpl, Vec3(at.x + dx, kGroundY, at.z),
-                           tmpl->transform().rotation(), m);
+                AttachCopy(gc, tmpl, Vec3(at.x + dx, kGroundY, at.z), tmpl->transform().rotation(),
+                           m);
           }
           gc.target1 = m;
           made = m;
         } else {
-          SceneObject* d =
-              Copy(gc, gc.containerDestination, at, QuatFromEuler(kDestinationEuler));
+          SceneObject* d = Copy(gc, gc.containerDestination, at, QuatFromEuler(kDestinationEuler));
           if (auto* place = d->GetComponent<ContainerAtDestination>()) {
             place->targetActive = true;
             place->gameRoot = &gc;
@@ -138,18 +137,17 @@ SceneObject* GameController::CreateObject3DArray(SceneObject* go,
                                                  bool returnTargetContainer, int w, int l, int h,
                                                  int hMin, float x, float y, float z,
                                                  int splitCount, float splitDistance) {
-  Grid g{go, &objectList, returnTargetContainer, false, 1, w, l, h, hMin, x, y, z, splitCount,
-         splitDistance};
+  Grid g{go, &objectList, returnTargetContainer, false, 1, w, l, h, hMin, x, y,
+         z,  splitCount,  splitDistance};
   SceneObject* m = Walk(*this, g, Kind::Marked);
   return returnTargetContainer && w >= 1 ? m : nullptr;
 }
 
 SceneObject* GameController::CreateObject3DArrayWithDestination(
     SceneObject* go, const std::vector<Ref<SceneObject>>& objectList, bool returnTargetContainer,
-    int w, int l, int h, int hMin, float x, float y, float z, int splitCount,
-    float splitDistance) {
-  Grid g{go, &objectList, returnTargetContainer, false, 1, w, l, h, hMin, x, y, z, splitCount,
-         splitDistance};
+    int w, int l, int h, int hMin, float x, float y, float z, int splitCount, float splitDistance) {
+  Grid g{go, &objectList, returnTargetContainer, false, 1, w, l, h, hMin, x, y,
+         z,  splitCount,  splitDistance};
   SceneObject* d = Walk(*this, g, Kind::Destination);
   return returnTargetContainer && w >= 1 ? d : nullptr;
 }
@@ -159,8 +157,8 @@ void GameController::CreateMultiObject3DArray(SceneObject* go,
                                               bool returnTargetContainer, int targetCount, int w,
                                               int l, int h, int hMin, float x, float y, float z,
                                               int splitCount, float splitDistance) {
-  Grid g{go, &objectList, returnTargetContainer, true, targetCount, w, l, h, hMin, x, y, z,
-         splitCount, splitDistance};
+  Grid g{go, &objectList, returnTargetContainer, true, targetCount, w, l, h, hMin, x, y,
+         z,  splitCount,  splitDistance};
   Walk(*this, g, Kind::Marked);
 }
 
@@ -168,8 +166,8 @@ void GameController::CreateMultiObject3DArrayWithDestination(
     SceneObject* go, const std::vector<Ref<SceneObject>>& objectList, bool returnTargetContainer,
     int targetCount, int w, int l, int h, int hMin, float x, float y, float z, int splitCount,
     float splitDistance) {
-  Grid g{go, &objectList, returnTargetContainer, true, targetCount, w, l, h, hMin, x, y, z,
-         splitCount, splitDistance};
+  Grid g{go, &objectList, returnTargetContainer, true, targetCount, w, l, h, hMin, x, y,
+         z,  splitCount,  splitDistance};
   Walk(*this, g, Kind::Destination);
 }
 

@@ -79,7 +79,8 @@ class Obj {
   }
   int Int(const std::string& key, int least) {
     const json& v = At(key);
-    if (!v.is_number_integer()) Fail(Path(key), std::string("must be a whole number, not ") + TypeName(v));
+    if (!v.is_number_integer())
+      Fail(Path(key), std::string("must be a whole number, not ") + TypeName(v));
     const long long n = v.get<long long>();
     if (n < least || n > 100000) Fail(Path(key), "must be at least " + std::to_string(least));
     return int(n);
@@ -191,7 +192,7 @@ const std::vector<std::string>& PathGroupNames() {
   return names;
 }
 const std::vector<std::string>& SurfaceKinds() {
-  static const std::vector<std::string> kinds{"lane", "pad",   "rail", "quay",
+  static const std::vector<std::string> kinds{"lane",  "pad",   "rail", "quay",
                                               "water", "track", "hull"};
   return kinds;
 }
@@ -220,7 +221,8 @@ void ReadAreas(Obj& top, YardData& y) {
     Obj o(list[i], Index(path, i));
     YardArea a;
     a.name = o.Text("name");
-    if (!Contains(RequiredAreaNames(), a.name)) Fail(o.Path("name"), "no area of the yard: " + a.name);
+    if (!Contains(RequiredAreaNames(), a.name))
+      Fail(o.Path("name"), "no area of the yard: " + a.name);
     if (y.area(a.name)) Fail(o.Path("name"), "a second area " + a.name);
     const std::string at = Join(path, a.name);
     const json& cs = List(o.At("corners"), at + ".corners");
@@ -259,7 +261,8 @@ void ReadPathGroups(Obj& top, YardData& y) {
     Obj o(list[i], Index(path, i));
     PathGroupData g;
     g.name = o.Text("name");
-    if (!Contains(PathGroupNames(), g.name)) Fail(o.Path("name"), "no path group of the yard: " + g.name);
+    if (!Contains(PathGroupNames(), g.name))
+      Fail(o.Path("name"), "no path group of the yard: " + g.name);
     if (y.pathGroup(g.name)) Fail(o.Path("name"), "a second group " + g.name);
     const std::string at = Join(path, g.name);
     const json& pts = List(o.At("points"), at + ".points");
@@ -284,7 +287,8 @@ void ReadPathGroups(Obj& top, YardData& y) {
       if (next.empty()) continue;
       bool found = false;
       for (const PathPointData& q : g.points) found = found || q.name == next;
-      if (!found) Fail(Index(at + ".points", k) + ".next", "names no point of " + g.name + ": " + next);
+      if (!found)
+        Fail(Index(at + ".points", k) + ".next", "names no point of " + g.name + ": " + next);
     }
     o.Done();
     y.pathGroups.push_back(std::move(g));
@@ -392,12 +396,13 @@ const std::vector<std::string>& RequiredCornerNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> n;
     for (int g : {1, 2, 3, 4, 6, 7})
-      for (int k : {1, 3, 5}) n.push_back("container" + std::to_string(g) + "_" + std::to_string(k));
+      for (int k : {1, 3, 5})
+        n.push_back("container" + std::to_string(g) + "_" + std::to_string(k));
     for (const char* s :
-         {"container5_1", "container8", "container9", "container10", "container11",
-          "container12_1", "container12_4", "container13_1", "container13_4", "container12_2",
-          "container12_3", "container13_2", "container13_3", "containerPortalCrane",
-          "containerPortalCrane2", "containerTrain", "containerShip"})
+         {"container5_1", "container8", "container9", "container10", "container11", "container12_1",
+          "container12_4", "container13_1", "container13_4", "container12_2", "container12_3",
+          "container13_2", "container13_3", "containerPortalCrane", "containerPortalCrane2",
+          "containerTrain", "containerShip"})
       n.push_back(s);
     for (int g : {1, 2, 3, 4})
       for (int k : {2, 4}) n.push_back("container" + std::to_string(g) + "_" + std::to_string(k));
@@ -410,10 +415,12 @@ const std::vector<std::string>& RequiredCornerNames() {
 }
 
 const std::vector<std::string>& RequiredAreaNames() {
-  static const std::vector<std::string> names{
-      "lines",           "rtgBlock",        "blocks8and9",         "blocks10and11",
-      "outerReachLines", "innerReachLines", "portalCraneArea",     "portalCraneSideArea",
-      "train",           "ship",            "unbuilt"};
+  static const std::vector<std::string> names{"lines",           "rtgBlock",
+                                              "blocks8and9",     "blocks10and11",
+                                              "outerReachLines", "innerReachLines",
+                                              "portalCraneArea", "portalCraneSideArea",
+                                              "train",           "ship",
+                                              "unbuilt"};
   return names;
 }
 
@@ -459,8 +466,8 @@ bool LoadYardFromString(const std::string& text, const std::string& fileName, Ya
   try {
     Read(root, y);
   } catch (const YardError& e) {
-    *error = fileName + ": " + (e.entry.empty() ? std::string("the file") : e.entry) + ": " +
-             e.problem;
+    *error =
+        fileName + ": " + (e.entry.empty() ? std::string("the file") : e.entry) + ": " + e.problem;
     return false;
   }
   *out = std::move(y);
@@ -485,7 +492,8 @@ BoxArea StackFootprint(const YardArea& area, const Pose& corner) {
   BoxArea b;
   const float bottom = first.y - box.y * 0.5f;
   const float height = float(area.h - 1) * area.y + box.y;
-  b.pose.position = Vec3((first.x + last.x) * 0.5f, bottom + height * 0.5f, (first.z + last.z) * 0.5f);
+  b.pose.position =
+      Vec3((first.x + last.x) * 0.5f, bottom + height * 0.5f, (first.z + last.z) * 0.5f);
   b.size = Vec3(last.x - first.x + ex, height, last.z - first.z + ez);
   return b;
 }

@@ -71,7 +71,7 @@ struct TruckGeometry {
 
 // What the cranes reach, as the layout assumes it (the machines' own data must agree).
 struct CraneReach {
-  float rtgTrolleyMin = -8.9f, rtgTrolleyMax = 8.8f;  // winch bed, local x of the root
+  float rtgTrolleyMin = -8.9f, rtgTrolleyMax = 8.8f;      // winch bed, local x of the root
   float portalMinRadius = 8.0f, portalMaxRadius = 32.0f;  // from the slewing centre
   float portalDeckSector = 68.0f;  // degrees either side of the rest heading: deep hoist
   float shipRailMin = -33.0f, shipRailMax = 69.5f;        // rail travel from the start, world z
@@ -79,9 +79,10 @@ struct CraneReach {
   float shipTrolleyOverShip = 11.28f;  // from this travel on the spreader reaches the deck
   float shipTrolleyRestX = -9.6f;      // world x of travel 0, from the root
   float shipTrolleyScale = 2.45f;      // metres per unit of travel
-  // World x of the ship-to-shore crane's spreader at a winch bed travel, for a root at rootX.
-  float ShipTrolleyX(float rootX, float travel) const {
-    return rootX + shipTrolleyRestX + travel * shipTrolleyScale;
+  // Winch bed travel that puts the ship-to-shore crane's spreader over world x, for a crane
+  // whose root stands at rootX.
+  float ShipTrolleyTravel(float rootX, float worldX) const {
+    return (worldX - rootX - shipTrolleyRestX) / shipTrolleyScale;
   }
 };
 
@@ -98,8 +99,8 @@ struct YardArea {
   std::string name;  // "lines", "rtgBlock", "blocks8and9", "blocks10and11", "outerReachLines",
                      // "innerReachLines", "portalCraneArea", "portalCraneSideArea", "train",
                      // "ship", "unbuilt"
-  std::vector<std::string> corners;  // in the order the level set-up walks them
-  int w = 1, l = 1, h = 1;           // columns (world X), rows (world Z), greatest height
+  std::vector<std::string> corners;        // in the order the level set-up walks them
+  int w = 1, l = 1, h = 1;                 // columns (world X), rows (world Z), greatest height
   float x = 2.53f, y = 2.62f, z = 12.77f;  // column, tier and row spacing, metres
   int splitCount = 0;
   float splitDistance = 0.0f;
@@ -125,12 +126,12 @@ struct YardData {
 
   // By vehicle index.
   std::array<MachinePlacement, kVehicleCount> machines;
-  Pose trailerStart;          // the port truck's trailer
+  Pose trailerStart;           // the port truck's trailer
   MachinePlacement autoTruck;  // the automatically driven truck
   Pose autoTrailerStart;
 
-  Pose flyoverStart;   // the fly-over camera's first position
-  BoxArea outOfArea;   // the playing area: leaving it is the out-of-area condition
+  Pose flyoverStart;  // the fly-over camera's first position
+  BoxArea outOfArea;  // the playing area: leaving it is the out-of-area condition
   std::vector<SurfaceData> surfaces;
 
   const PathGroupData* pathGroup(const std::string& name) const;

@@ -112,14 +112,22 @@ Camera* MakeRigCamera(Scene& s, const char* name, SceneObject* root, const Machi
 
 MachineController* AddMachineController(SceneObject* root, int index) {
   switch (index) {
-    case kStraddle: return root->AddComponent<StraddleController>();
-    case kReachstacker: return root->AddComponent<ReachstackerController>();
-    case kRtgCrane: return root->AddComponent<RtgController>();
-    case kPortTruck: return root->AddComponent<TruckController>();
-    case kPortalCrane: return root->AddComponent<PortalCraneController>();
-    case kShipCrane: return root->AddComponent<ShipCraneController>();
-    case kSideloader: return root->AddComponent<SideloaderTruckController>();
-    default: return nullptr;
+    case kStraddle:
+      return root->AddComponent<StraddleController>();
+    case kReachstacker:
+      return root->AddComponent<ReachstackerController>();
+    case kRtgCrane:
+      return root->AddComponent<RtgController>();
+    case kPortTruck:
+      return root->AddComponent<TruckController>();
+    case kPortalCrane:
+      return root->AddComponent<PortalCraneController>();
+    case kShipCrane:
+      return root->AddComponent<ShipCraneController>();
+    case kSideloader:
+      return root->AddComponent<SideloaderTruckController>();
+    default:
+      return nullptr;
   }
 }
 
@@ -197,7 +205,16 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
     const MachinePlacement& place = yard.machines[size_t(m.index)];
     SceneObject* r = At(scene, std::string(m.rootName).c_str(), place.start);
     r->tag = std::string(m.tag);
-    const MachineModel model = BuildMachineModel(scene, r, m.index, *data.machines);
+    // A root may stand above the ground (the ship-to-shore crane's sits up at its boom, where
+    // the fly-over and the switching distances measure it from); its model still stands on
+    // the ground, under a child that takes up the difference.
+    SceneObject* body = r;
+    const float lift = place.start.position.y - yard.groundY;
+    if (lift > 0.01f) {
+      body = scene.CreateObject("Model", &r->transform());
+      body->transform().setLocalPosition({0, -lift, 0});
+    }
+    const MachineModel model = BuildMachineModel(scene, body, m.index, *data.machines);
     VehicleSlot& v = gc->vehicles[size_t(m.index)];
     v.obj = r;
     MachineController* ctl = AddMachineController(r, m.index);
@@ -213,8 +230,8 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
       v.audioSource = engine;
     }
     const std::string key(m.key);
-    v.outCamera = MakeRigCamera(scene, (key + "OutCamera").c_str(), r, model, place.outside);
-    v.cabCamera = MakeRigCamera(scene, (key + "CabCamera").c_str(), r, model, place.cab);
+    v.outCamera = MakeRigCamera(scene, (key + "OutCamera").c_str(), body, model, place.outside);
+    v.cabCamera = MakeRigCamera(scene, (key + "CabCamera").c_str(), body, model, place.cab);
     auto* listener = v.outCamera->gameObject().AddComponent<AudioListener>();
     listener->setEnabled(false);
     v.listener = listener;
@@ -223,8 +240,12 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
         gc->straddleScript = static_cast<StraddleController*>(ctl);
         gc->straddleScript->lookAtScript = MakePointer(scene, r, 19.0f);
         break;
-      case kReachstacker: gc->reachScript = static_cast<ReachstackerController*>(ctl); break;
-      case kRtgCrane: gc->rtgScript = static_cast<RtgController*>(ctl); break;
+      case kReachstacker:
+        gc->reachScript = static_cast<ReachstackerController*>(ctl);
+        break;
+      case kRtgCrane:
+        gc->rtgScript = static_cast<RtgController*>(ctl);
+        break;
       case kPortTruck:
         gc->truckScript = static_cast<TruckController*>(ctl);
         gc->truckScript->lookAtScript = MakePointer(scene, r, 5.5f);
@@ -261,7 +282,8 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
     ctl->gameRoot = gc;
     ctl->initialPosition = pose.position;
     ctl->initialRotation = pose.rotation();
-    if (Transform* p = tr->transform().find("ContainerPivot")) ctl->containerPivot = &p->gameObject();
+    if (Transform* p = tr->transform().find("ContainerPivot"))
+      ctl->containerPivot = &p->gameObject();
     else if (auto it = model.parts.find("ContainerPivot"); it != model.parts.end())
       ctl->containerPivot = it->second;
     ctl->trailerRigidbody = tr->GetComponent<RigidBody>();
@@ -329,7 +351,7 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
 
   // The fly-over camera.
   {
-    SceneObject* fly = At(scene, "FlyoverCamera", {yard.flyoverStart.position, {15, 200, 0}});
+    SceneObject* fly = At(scene, "FlyoverCamera", yard.flyoverStart);
     auto* cam = fly->AddComponent<Camera>();
     cam->fieldOfView = 55.0f;
     cam->farClipPlane = 1500.0f;
@@ -376,6 +398,8 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
   return gc;
 }
 
-void BuildLevelSceneFromAssets(Scene& scene) { BuildLevelScene(scene, SharedLevelSceneData()); }
+void BuildLevelSceneFromAssets(Scene& scene) {
+  BuildLevelScene(scene, SharedLevelSceneData());
+}
 
 }  // namespace qs

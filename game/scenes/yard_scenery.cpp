@@ -159,12 +159,16 @@ class SceneryBuilder {
       int side;
       if (alongZ) {
         side = cx > (land.x0 + land.x1) * 0.5f ? 0 : 1;
-        if (side == 0) land.x1 = std::min(land.x1, w.x0);
-        else land.x0 = std::max(land.x0, w.x1);
+        if (side == 0)
+          land.x1 = std::min(land.x1, w.x0);
+        else
+          land.x0 = std::max(land.x0, w.x1);
       } else {
         side = cz > (land.z0 + land.z1) * 0.5f ? 2 : 3;
-        if (side == 2) land.z1 = std::min(land.z1, w.z0);
-        else land.z0 = std::max(land.z0, w.z1);
+        if (side == 2)
+          land.z1 = std::min(land.z1, w.z0);
+        else
+          land.z0 = std::max(land.z0, w.z1);
       }
       quays.push_back({w, side});
     }
@@ -172,9 +176,9 @@ class SceneryBuilder {
     auto floor = Textured("ground", textures::Concrete(), {0.86f, 0.85f, 0.82f, 1});
     SceneObject* ground =
         k_.Empty("Ground", root_, {(land.x0 + land.x1) * 0.5f, g_, (land.z0 + land.z1) * 0.5f});
-    ground->AddComponent<MeshRenderer>(meshes::Plane(land.x1 - land.x0, land.z1 - land.z0, 16.0f,
-                                                     40.0f),
-                                       floor)
+    ground
+        ->AddComponent<MeshRenderer>(
+            meshes::Plane(land.x1 - land.x0, land.z1 - land.z0, 16.0f, 40.0f), floor)
         ->castShadows = false;
 
     // The harbour: water out to the horizon beyond each cut, the quay wall and kerb along it.
@@ -210,7 +214,8 @@ class SceneryBuilder {
       const float from = x ? std::max(land.z0, w.z0) : std::max(land.x0, w.x0);
       const float to = x ? std::min(land.z1, w.z1) : std::min(land.x1, w.x1);
       for (float t = from + 12.0f; t < to - 5.0f; t += 25.0f) {
-        const Vec3 at = x ? Vec3(edge - sign * 0.8f, g_ + 0.4f, t) : Vec3(t, g_ + 0.4f, edge - sign * 0.8f);
+        const Vec3 at =
+            x ? Vec3(edge - sign * 0.8f, g_ + 0.4f, t) : Vec3(t, g_ + 0.4f, edge - sign * 0.8f);
         k_.Cylinder("Bollard", root_, at, 0.3f, 0.8f, k_.dark);
       }
     }
@@ -245,8 +250,8 @@ class SceneryBuilder {
     SceneObject* o = k_.Empty("CraneRails", root_, {a.pose.position.x, g_, a.pose.position.z},
                               AngleAxis(yaw, kUp));
     auto beam = k_.Paint({0.40f, 0.40f, 0.39f}, 0.05f);
-    std::vector<float> xs = w < 2.0f ? std::vector<float>{0.0f}
-                                     : std::vector<float>{-w * 0.5f + 0.5f, w * 0.5f - 0.5f};
+    std::vector<float> xs =
+        w < 2.0f ? std::vector<float>{0.0f} : std::vector<float>{-w * 0.5f + 0.5f, w * 0.5f - 0.5f};
     for (float x : xs) {
       k_.Box("RailBeam", o, {x, 0.02f, 0}, {0.9f, 0.04f, l}, beam);
       k_.Box("Rail", o, {x, 0.09f, 0}, {0.15f, 0.12f, l}, k_.steel);
@@ -258,12 +263,13 @@ class SceneryBuilder {
   void Railway(const BoxArea& a, float railTop) {
     float w = a.size.x, l = a.size.z, yaw = a.pose.euler.y;
     if (w > l) std::swap(w, l), yaw += 90.0f;
-    SceneObject* o = k_.Empty("Railway", root_, {a.pose.position.x, 0, a.pose.position.z},
-                              AngleAxis(yaw, kUp));
+    SceneObject* o =
+        k_.Empty("Railway", root_, {a.pose.position.x, 0, a.pose.position.z}, AngleAxis(yaw, kUp));
     const float sleeperTop = railTop - 0.16f;
     const float ballastTop = std::max(g_ + 0.02f, sleeperTop - 0.12f);
     k_.Box("Ballast", o, {0, (g_ + ballastTop) * 0.5f, 0},
-           {std::max(w, 3.6f), std::max(ballastTop - g_, 0.04f), l}, k_.Paint({0.45f, 0.42f, 0.38f}, 0.02f));
+           {std::max(w, 3.6f), std::max(ballastTop - g_, 0.04f), l},
+           k_.Paint({0.45f, 0.42f, 0.38f}, 0.02f));
     auto sleepers = std::make_shared<Mesh>("sleepers");
     std::shared_ptr<Mesh> one = meshes::Box({2.6f, 0.2f, 0.26f});
     const uint32_t wood = PackColor({0.30f, 0.27f, 0.24f, 1});
@@ -292,9 +298,9 @@ class SceneryBuilder {
         const float yaw = pose->euler.y;
         const float cs = std::cos(yaw * kDeg2Rad), sn = std::sin(yaw * kDeg2Rad);
         // The block's middle, from its first stack along its own axes.
-        const Vec2 mid = Vec2(pose->position.x, pose->position.z) +
-                         Vec2(across * 0.5f * cs + along * 0.5f * sn,
-                              -across * 0.5f * sn + along * 0.5f * cs);
+        const Vec2 mid =
+            Vec2(pose->position.x, pose->position.z) +
+            Vec2(across * 0.5f * cs + along * 0.5f * sn, -across * 0.5f * sn + along * 0.5f * cs);
         const Footprint f{mid, Vec2(across * 0.5f + 1.3f, along * 0.5f + 6.4f), yaw};
         if (f.Contains(p, margin)) return false;
       }
@@ -327,8 +333,8 @@ class SceneryBuilder {
           for (const Vec2& q : placed) near |= glm::length(q - p) < every * 0.6f;
           if (near) continue;
           placed.push_back(p);
-          SceneObject* mast = k_.Cylinder("LightMast", root_, {p.x, g_ + height * 0.5f, p.y},
-                                          0.3f, height, grey);
+          SceneObject* mast =
+              k_.Cylinder("LightMast", root_, {p.x, g_ + height * 0.5f, p.y}, 0.3f, height, grey);
           mast->AddComponent<BoxCollider>(Vec3(0.6f, height, 0.6f), Vec3(0.0f), false);
           k_.Box("MastHead", mast, {0, height * 0.5f + 0.2f, 0}, {3.2f, 0.3f, 1.2f}, grey);
           for (float lx : {-1.1f, -0.37f, 0.37f, 1.1f})
@@ -356,10 +362,16 @@ class SceneryBuilder {
     const float sternLen = 26.0f, bowLen = 34.0f;
     const float zs = z0 - sternLen, zb = z1 + bowLen;
     // Hull outline: a square stern, the parallel body, the bow narrowing to its stem.
-    std::vector<Vec2> hull = {{x0 + 2.0f, zs}, {x1 - 2.0f, zs}, {x1, zs + 8.0f}, {x1, z1},
-                              {x1 - beam * 0.12f, z1 + bowLen * 0.55f}, {xm + 1.2f, zb},
-                              {xm - 1.2f, zb}, {x0 + beam * 0.12f, z1 + bowLen * 0.55f},
-                              {x0, z1}, {x0, zs + 8.0f}};
+    std::vector<Vec2> hull = {{x0 + 2.0f, zs},
+                              {x1 - 2.0f, zs},
+                              {x1, zs + 8.0f},
+                              {x1, z1},
+                              {x1 - beam * 0.12f, z1 + bowLen * 0.55f},
+                              {xm + 1.2f, zb},
+                              {xm - 1.2f, zb},
+                              {x0 + beam * 0.12f, z1 + bowLen * 0.55f},
+                              {x0, z1},
+                              {x0, zs + 8.0f}};
     const uint32_t hullCol = PackColor({0.13f, 0.17f, 0.26f, 1});
     const uint32_t deckCol = PackColor({0.36f, 0.40f, 0.36f, 1});
     auto white = k_.Paint({1, 1, 1}, 0.2f);
@@ -382,8 +394,8 @@ class SceneryBuilder {
       k_.Box("Coaming", ship, {xm, (deck + hatchTop - 0.6f) * 0.5f, z},
              {coverW - 0.6f, hatchTop - 0.6f - deck, dz - 1.2f}, cover);
       if (r + 1 < rows)
-        k_.Box("LashingBridge", ship, {xm, hatchTop + 1.0f, z + dz * 0.5f}, {beam - 1.0f, 2.0f, 0.3f},
-               lashing);
+        k_.Box("LashingBridge", ship, {xm, hatchTop + 1.0f, z + dz * 0.5f},
+               {beam - 1.0f, 2.0f, 0.3f}, lashing);
     }
     // One solid under all the hatch covers: a box set down on the ship rests on it.
     SceneObject* solid = k_.Empty("ShipDeckSolid", ship, {xm, hatchTop - 1.0f, (z0 + z1) * 0.5f});
@@ -392,12 +404,12 @@ class SceneryBuilder {
     // Accommodation at the stern with the bridge on top (its front orange, so the crane
     // drivers see it), and the funnel behind.
     const float houseFront = z0 - 1.5f, houseLen = 12.0f, houseH = 20.0f;
-    SceneObject* house = k_.Box("Accommodation", ship,
-                                {xm, deck + houseH * 0.5f, houseFront - houseLen * 0.5f},
-                                {beam - 8.0f, houseH, houseLen}, k_.Paint({0.93f, 0.93f, 0.90f}, 0.2f));
+    SceneObject* house =
+        k_.Box("Accommodation", ship, {xm, deck + houseH * 0.5f, houseFront - houseLen * 0.5f},
+               {beam - 8.0f, houseH, houseLen}, k_.Paint({0.93f, 0.93f, 0.90f}, 0.2f));
     house->AddComponent<BoxCollider>(Vec3(beam - 8.0f, houseH, houseLen), Vec3(0.0f), false);
-    k_.Box("BridgeDeck", ship, {xm, deck + houseH + 1.6f, houseFront - 3.0f},
-           {beam, 3.2f, 6.0f}, k_.Paint({0.95f, 0.52f, 0.12f}, 0.25f));
+    k_.Box("BridgeDeck", ship, {xm, deck + houseH + 1.6f, houseFront - 3.0f}, {beam, 3.2f, 6.0f},
+           k_.Paint({0.95f, 0.52f, 0.12f}, 0.25f));
     k_.Box("BridgeWindows", ship, {xm, deck + houseH + 1.9f, houseFront + 0.02f},
            {beam - 2.0f, 1.2f, 0.1f}, k_.glass);
     k_.Box("Funnel", ship, {xm, deck + houseH + 3.0f, houseFront - houseLen - 4.0f},

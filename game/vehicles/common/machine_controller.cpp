@@ -6,9 +6,13 @@
 
 namespace qs {
 
-void MachineController::RemapRefs(const RefRemapper& m) { m(gameRoot); }
+void MachineController::RemapRefs(const RefRemapper& m) {
+  m(gameRoot);
+}
 
-void MachineController::InitVehicle() { ReturnToStartPose(); }
+void MachineController::InitVehicle() {
+  ReturnToStartPose();
+}
 
 void MachineController::ReturnToStartPose() {
   Transform& t = transform();

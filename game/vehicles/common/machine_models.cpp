@@ -22,8 +22,8 @@ namespace qs {
 
 DimReader::DimReader(const nlohmann::json& j, std::string file, std::string path)
     : j_(&j), file_(std::move(file)), path_(std::move(path)) {
-  if (!j.is_object()) error_ = file_ + ": " + (path_.empty() ? "top level" : path_) +
-                               ": must be an object";
+  if (!j.is_object())
+    error_ = file_ + ": " + (path_.empty() ? "top level" : path_) + ": must be an object";
 }
 
 std::string DimReader::entry(const char* key) const {
@@ -186,8 +186,9 @@ bool LoadMachineDimensions(const std::string& dir, MachineDimensions* out, std::
   }
   // The trailer's kingpin plate, 0.15 m under its deck, rests on the tractor's fifth wheel.
   if (std::fabs(next.trailer.deckHeight - 0.15f - next.truck.fifthWheelHeight) > 0.02f) {
-    *error = dir + "/trailer.json: deckHeight: the kingpin plate (0.15 under the deck) must rest "
-                   "on the tractor's fifth wheel (truck.json: fifthWheelHeight)";
+    *error = dir +
+             "/trailer.json: deckHeight: the kingpin plate (0.15 under the deck) must rest "
+             "on the tractor's fifth wheel (truck.json: fifthWheelHeight)";
     return false;
   }
   *out = next;
@@ -199,14 +200,22 @@ bool LoadMachineDimensions(const std::string& dir, MachineDimensions* out, std::
 MachineModel BuildMachineModel(Scene& scene, SceneObject* root, int vehicleIndex,
                                const MachineDimensions& d) {
   switch (vehicleIndex) {
-    case kStraddle: return BuildStraddleModel(scene, root, d.straddle);
-    case kReachstacker: return BuildReachstackerModel(scene, root, d.reachstacker);
-    case kRtgCrane: return BuildRtgModel(scene, root, d.rtg);
-    case kPortTruck: return BuildTruckModel(scene, root, d.truck);
-    case kPortalCrane: return BuildPortalCraneModel(scene, root, d.portal);
-    case kShipCrane: return BuildShipCraneModel(scene, root, d.ship);
-    case kSideloader: return BuildSideloaderModel(scene, root, d.sideloader);
-    default: break;
+    case kStraddle:
+      return BuildStraddleModel(scene, root, d.straddle);
+    case kReachstacker:
+      return BuildReachstackerModel(scene, root, d.reachstacker);
+    case kRtgCrane:
+      return BuildRtgModel(scene, root, d.rtg);
+    case kPortTruck:
+      return BuildTruckModel(scene, root, d.truck);
+    case kPortalCrane:
+      return BuildPortalCraneModel(scene, root, d.portal);
+    case kShipCrane:
+      return BuildShipCraneModel(scene, root, d.ship);
+    case kSideloader:
+      return BuildSideloaderModel(scene, root, d.sideloader);
+    default:
+      break;
   }
   MachineModel none;
   none.root = root;
@@ -389,8 +398,8 @@ SpreaderParts Kit::Spreader(SceneObject* parent, const Vec3& pos, const Quat& ro
     const int e = i < 2 ? 1 : 0;
     SceneObject* end = arms ? p.arms[e] : s;
     const float cz = arms ? cz20 : cz40;
-    SceneObject* c = Empty(names[i], end, {sx * cx, 0.1f - (reach + 0.1f) * 0.5f,
-                                           (e == 1 ? 1.0f : -1.0f) * cz});
+    SceneObject* c =
+        Empty(names[i], end, {sx * cx, 0.1f - (reach + 0.1f) * 0.5f, (e == 1 ? 1.0f : -1.0f) * cz});
     c->AddComponent<BoxCollider>(Vec3(0.3f, reach + 0.1f, 0.3f), Vec3(0.0f), true);
     p.corners[i] = c;
     Name(names[i], c);
@@ -443,8 +452,8 @@ SceneObject* Kit::Name(const std::string& key, SceneObject* o) {
   return o;
 }
 
-void Kit::Motion(const std::string& key, const std::string& part, const Vec3& axis,
-                 bool rotation, float min, float max) {
+void Kit::Motion(const std::string& key, const std::string& part, const Vec3& axis, bool rotation,
+                 float min, float max) {
   model.motions[key] = PartMotion{part, axis, rotation, min, max};
 }
 

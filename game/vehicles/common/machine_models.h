@@ -62,9 +62,8 @@ struct RopeDims {
 };
 
 struct StraddleDims {
-  float innerWidth, legWidth, length, wheelDiameter, wheelWidth, axleSpacing, sillHeight,
-      sillDepth, topBeamDepth, cabWidth, cabHeight, cabLength, spreaderRestUnderside,
-      hoistTravel, mass;
+  float innerWidth, legWidth, length, wheelDiameter, wheelWidth, axleSpacing, sillHeight, sillDepth,
+      topBeamDepth, cabWidth, cabHeight, cabLength, spreaderRestUnderside, hoistTravel, mass;
   Vec3 paint, spreaderPaint;
   SpreaderDims spreader;
   RopeDims rope;
@@ -83,8 +82,8 @@ struct ReachstackerDims {
 
 struct RtgDims {
   float span, wheelbase, wheelDiameter, wheelWidth, legWidth, girderDepth, trolleyHeight,
-      trolleyLength, trolleyWidth, trolleyTravelMinus, trolleyTravelPlus,
-      spreaderRestBelowTrolley, hoistTravel, truckLaneX, firstRowX, mass;
+      trolleyLength, trolleyWidth, trolleyTravelMinus, trolleyTravelPlus, spreaderRestBelowTrolley,
+      hoistTravel, truckLaneX, firstRowX, mass;
   Vec3 paint, trimPaint, spreaderPaint;
   SpreaderDims spreader;
   RopeDims rope;
@@ -103,9 +102,9 @@ struct TrailerDims {
 };
 
 struct SideloaderDims {
-  float width, length, tractorLength, frontAxleZ, wheelbase, frontWheelDiameter,
-      rearWheelDiameter, wheelWidth, cabHeight, cabLength, deckHeight, deckLength, deckZ,
-      trailerAxleZ, columnWidth, slideTravel, liftUp, liftDown, legReach, mass;
+  float width, length, tractorLength, frontAxleZ, wheelbase, frontWheelDiameter, rearWheelDiameter,
+      wheelWidth, cabHeight, cabLength, deckHeight, deckLength, deckZ, trailerAxleZ, columnWidth,
+      slideTravel, liftUp, liftDown, legReach, mass;
   Vec3 paint, cranePaint, spreaderPaint;
   SpreaderDims spreader;
   // Between the two cranes' columns: a box's length, a column and a hand's breadth each side.
@@ -283,9 +282,9 @@ namespace modelkit {
 struct SpreaderParts {
   SceneObject* spreader = nullptr;
   SceneObject* spawnPivot = nullptr;
-  SceneObject* body = nullptr;        // "SpreaderBody"
-  SceneObject* corners[4] = {};       // FL, FR, RL, RR
-  SceneObject* arms[2] = {};          // telescopic ends (-Z, +Z), when asked for
+  SceneObject* body = nullptr;   // "SpreaderBody"
+  SceneObject* corners[4] = {};  // FL, FR, RL, RR
+  SceneObject* arms[2] = {};     // telescopic ends (-Z, +Z), when asked for
 };
 
 // One build's materials and meshes: parts that share a size share a mesh, parts that share a
@@ -337,8 +336,8 @@ class Kit {
   // The hoist ropes from `top` down to `bottom` (parent frame, the spreader's head at the
   // bottom), one strand at each of `strands` (x, z offsets), stretching along local y (axis 1)
   // or local z (axis 2). The rest length top - bottom must be lengthPerScale x restScale.
-  RopeRig Ropes(SceneObject* parent, const Vec3& top, float restLength, int axis,
-                const RopeDims& d, const std::vector<Vec2>& strands);
+  RopeRig Ropes(SceneObject* parent, const Vec3& top, float restLength, int axis, const RopeDims& d,
+                const std::vector<Vec2>& strands);
   // Registers a part under its name and returns it.
   SceneObject* Name(const std::string& key, SceneObject* o);
   void Motion(const std::string& key, const std::string& part, const Vec3& axis, bool rotation,

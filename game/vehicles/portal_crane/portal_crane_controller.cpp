@@ -16,8 +16,8 @@ SceneObject* PortalCraneController::InstantiateContainer(
   containerConnected = true;
   SceneObject* pivot = spawnPivot ? spawnPivot.get() : &gameObject();
   const Vec3 at = pivot->transform().position();
-  const float yaw = Yaw(spreaderBody ? spreaderBody->transform().rotation()
-                                     : pivot->transform().rotation());
+  const float yaw =
+      Yaw(spreaderBody ? spreaderBody->transform().rotation() : pivot->transform().rotation());
   const Quat rot = QuatFromEuler(0, yaw, 0);
   SceneObject* made = nullptr;
   if (container) {

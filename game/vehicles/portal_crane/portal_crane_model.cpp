@@ -97,8 +97,8 @@ MachineModel BuildPortalCraneModel(Scene& scene, SceneObject* root, const Portal
     k.Solid(bz, {d.legWidth, 1.2f, d.portalLength});
     // Knee braces under the beams stiffen the corners.
     for (float t : {-1.0f, 1.0f})
-      k.Beam("Knee", body, {s * gx, top - 2.5f, t * (gz - 0.3f)},
-             {s * gx, top, t * (gz - 2.8f)}, {0.4f, 0.4f}, paint);
+      k.Beam("Knee", body, {s * gx, top - 2.5f, t * (gz - 0.3f)}, {s * gx, top, t * (gz - 2.8f)},
+             {0.4f, 0.4f}, paint);
   }
   k.Box("CrossX", body, {0, top + 0.6f, 0}, {d.gauge, 1.2f, 2.6f}, paint);
   k.Box("CrossZ", body, {0, top + 0.6f, 0}, {2.6f, 1.2f, d.portalLength}, paint);
@@ -153,8 +153,8 @@ MachineModel BuildPortalCraneModel(Scene& scene, SceneObject* root, const Portal
   const float ropeLen = d.rope.lengthPerScale * d.rope.restScale;
   k.Ropes(hoist, Vec3(0.0f), ropeLen, 2, d.rope,
           {{-0.5f, -0.8f}, {0.5f, -0.8f}, {-0.5f, 0.8f}, {0.5f, 0.8f}});
-  k.Spreader(hoist, {0, -ropeLen - s.headHeight - s.frameHeight, 0}, Quat(1, 0, 0, 0), s,
-             sprPaint, false, "PCSpreaderBody");
+  k.Spreader(hoist, {0, -ropeLen - s.headHeight - s.frameHeight, 0}, Quat(1, 0, 0, 0), s, sprPaint,
+             false, "PCSpreaderBody");
 
   // The luffing cylinder in two halves, from the house front to the jib's underside.
   const float e = d.jibBaseElevation * kDeg2Rad;
@@ -165,15 +165,13 @@ MachineModel BuildPortalCraneModel(Scene& scene, SceneObject* root, const Portal
   const Vec3 armAtRest = Vec3(0, footY, d.jibPivotZ) + onArm;  // in the upper body's frame
   const float len = glm::length(armAtRest - onHouse);
   SceneObject* upPivot = k.Empty("PCUpperArmPivot", upper, onHouse);
-  SceneObject* upArm = k.Name(
-      "upperArm",
-      k.Empty("PCUpperArm", upPivot, Vec3(0.0f), LookRotation(armAtRest - onHouse, kUp)));
+  SceneObject* upArm = k.Name("upperArm", k.Empty("PCUpperArm", upPivot, Vec3(0.0f),
+                                                  LookRotation(armAtRest - onHouse, kUp)));
   k.Box("Barrel", upArm, {0, 0, len * 0.3f}, {0.6f, 0.6f, len * 0.6f}, k.dark);
   k.Name("upperArmDummy", k.Empty("PCUpperArmUpDummy", upArm, Vec3(0.0f)));
   SceneObject* extPivot = k.Empty("PCExtensionArmPivot", arm, onArm);
-  SceneObject* extArm = k.Name(
-      "extensionArm",
-      k.Empty("PCExtensionArm", extPivot, Vec3(0.0f), LookRotation(onHouse - armAtRest, kUp)));
+  SceneObject* extArm = k.Name("extensionArm", k.Empty("PCExtensionArm", extPivot, Vec3(0.0f),
+                                                       LookRotation(onHouse - armAtRest, kUp)));
   k.Box("Rod", extArm, {0, 0, len * 0.3f}, {0.35f, 0.35f, len * 0.6f}, k.steel);
   k.Name("extensionArmDummy", k.Empty("PCExtensionArmUpDummy", extArm, Vec3(0.0f)));
 

@@ -60,9 +60,9 @@ void ReadReachstackerDims(DimReader& r, ReachstackerDims* d) {
   const float overCab = d->boomPivotHeight + (d->cabZ - d->boomPivotZ) * std::tan(e);
   r.Check(overCab - d->boomHeight * 0.5f > d->chassisHeight + d->cabHeight, "boomPivotHeight",
           "the boom at rest must clear the cab roof");
-  r.Check(d->armTravel * 2 + BoxMeasures::kTwistlockAlong20 <= BoxMeasures::kTwistlockAlong40 +
-                                                                    0.01f,
-          "armTravel", "the arms must not run out past the 40 ft corner spacing");
+  r.Check(
+      d->armTravel * 2 + BoxMeasures::kTwistlockAlong20 <= BoxMeasures::kTwistlockAlong40 + 0.01f,
+      "armTravel", "the arms must not run out past the 40 ft corner spacing");
 }
 
 MachineModel BuildReachstackerModel(Scene& scene, SceneObject* root, const ReachstackerDims& d) {
@@ -94,8 +94,8 @@ MachineModel BuildReachstackerModel(Scene& scene, SceneObject* root, const Reach
             {d.width - 0.2f, d.counterweightHeight, d.counterweightLength}, paint);
   k.Solid(cw, {d.width - 0.2f, d.counterweightHeight, d.counterweightLength});
   k.Box("EngineHood", root,
-        {0, d.chassisHeight + 0.6f, (d.cabZ - d.cabLength * 0.5f - half + d.counterweightLength) *
-                                        0.5f},
+        {0, d.chassisHeight + 0.6f,
+         (d.cabZ - d.cabLength * 0.5f - half + d.counterweightLength) * 0.5f},
         {frameW + 0.6f, 1.2f, (d.cabZ - d.cabLength * 0.5f) - (-half + d.counterweightLength)},
         paint);
   // Fenders over the front wheels.
@@ -109,8 +109,7 @@ MachineModel BuildReachstackerModel(Scene& scene, SceneObject* root, const Reach
     // Front: the driven twin tyres; rear: single steering tyres.
     k.Wheel("WheelFront" + n, root, {sx * xw, rf, d.frontAxleZ}, rf, d.wheelWidth, 0, false, true,
             true);
-    k.Wheel("WheelRear" + n, root, {sx * (xw - 0.4f), rr, rearZ}, rr, d.wheelWidth, 1, true,
-            false);
+    k.Wheel("WheelRear" + n, root, {sx * (xw - 0.4f), rr, rearZ}, rr, d.wheelWidth, 1, true, false);
   }
 
   // The cab in the middle, under the boom.
@@ -122,8 +121,8 @@ MachineModel BuildReachstackerModel(Scene& scene, SceneObject* root, const Reach
   // elevation inside the boom's frame.
   const Vec3 pivot(0, d.boomPivotHeight, d.boomPivotZ);
   for (float sx : {-1.0f, 1.0f})
-    k.Box("BoomBracket", root, {sx * (d.boomWidth * 0.5f + 0.15f), (cwBottom + pivot.y) * 0.5f,
-                                pivot.z},
+    k.Box("BoomBracket", root,
+          {sx * (d.boomWidth * 0.5f + 0.15f), (cwBottom + pivot.y) * 0.5f, pivot.z},
           {0.25f, pivot.y - cwBottom + 0.4f, 1.0f}, paint);
   SceneObject* boom = k.Name("boom", k.Empty("Boom", root, pivot));
   const Quat elev = AngleAxis(-d.boomBaseElevation, kRight);
@@ -167,8 +166,7 @@ MachineModel BuildReachstackerModel(Scene& scene, SceneObject* root, const Reach
     const Vec3 downAt(x, d.chassisHeight - 0.6f, half - 0.2f);
     const Vec3 upAt = upLocal + Vec3(x, 0, 0);
     const Vec3 upWorld = pivot + upAt;
-    SceneObject* down =
-        k.Empty(n + "DownDummy", root, downAt, LookRotation(upWorld - downAt, kUp));
+    SceneObject* down = k.Empty(n + "DownDummy", root, downAt, LookRotation(upWorld - downAt, kUp));
     SceneObject* up = k.Empty(n + "UpDummy", boom, upAt, LookRotation(downAt - upWorld, kUp));
     // Each half long enough to meet the other with the boom raised, short enough to stay
     // within the cylinder's length with it lowered.

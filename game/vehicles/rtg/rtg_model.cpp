@@ -43,8 +43,8 @@ void ReadRtgDims(DimReader& r, RtgDims* d) {
   r.Check(d->truckLaneX >= -d->trolleyTravelMinus && d->truckLaneX <= d->trolleyTravelPlus,
           "truckLaneX", "the trolley must reach the truck lane");
   const float lastRow = d->firstRowX + 5 * 2.53f;
-  r.Check(d->firstRowX >= -d->trolleyTravelMinus && lastRow <= d->trolleyTravelPlus,
-          "firstRowX", "the trolley must reach all six rows (2.53 m apart)");
+  r.Check(d->firstRowX >= -d->trolleyTravelMinus && lastRow <= d->trolleyTravelPlus, "firstRowX",
+          "the trolley must reach all six rows (2.53 m apart)");
   const float lowest = d->trolleyHeight - d->spreaderRestBelowTrolley - d->hoistTravel;
   r.Check(lowest <= BoxMeasures::k40.y + 0.01f, "hoistTravel",
           "must bring the spreader down to the roof of a box on the ground (2.59)");
@@ -88,8 +88,8 @@ MachineModel BuildRtgModel(Scene& scene, SceneObject* root, const RtgDims& d) {
       for (int w = 0; w < 2; ++w) {
         const float z = sz * zb + (w == 0 ? 0.5f : -0.5f) * pitch;
         // Every wheel is driven; those at the front corners steer (all swivel to cross blocks).
-        k.Wheel("Wheel" + n + std::to_string(end * 2 + w), root, {sx * xs, r, z}, r,
-                d.wheelWidth, end * 2 + w, end == 0, true);
+        k.Wheel("Wheel" + n + std::to_string(end * 2 + w), root, {sx * xs, r, z}, r, d.wheelWidth,
+                end * 2 + w, end == 0, true);
       }
       const Vec3 foot(sx * xs, sillTop, sz * zb), head(sx * xs, girderBottom, sz * gz);
       SceneObject* leg = k.Beam("Leg" + n, root, foot, head, {d.legWidth, d.legWidth}, paint);
@@ -117,8 +117,8 @@ MachineModel BuildRtgModel(Scene& scene, SceneObject* root, const RtgDims& d) {
   // The trolley on the girders: its origin is the winch bed's, the spreader hangs from it.
   SceneObject* trolley = k.Name("trolley", k.Empty("WinchBed", root, {0, d.trolleyHeight, 0}));
   const float body = girderTop - d.trolleyHeight;  // the trolley's frame stands on the girders
-  k.Box("TrolleyFrame", trolley, {0, body + 0.4f, 0},
-        {d.trolleyLength, 0.8f, d.trolleyWidth}, trim);
+  k.Box("TrolleyFrame", trolley, {0, body + 0.4f, 0}, {d.trolleyLength, 0.8f, d.trolleyWidth},
+        trim);
   k.Box("HoistHouse", trolley, {0, body + 1.4f, -0.4f},
         {d.trolleyLength - 1.0f, 1.2f, d.trolleyWidth - 2.0f}, trim);
   for (float sz : {-1.0f, 1.0f})
@@ -127,13 +127,14 @@ MachineModel BuildRtgModel(Scene& scene, SceneObject* root, const RtgDims& d) {
   const float cabH = 2.1f, cabL = 1.5f;
   const Vec3 cabAt(1.0f, -0.05f, gz + 0.45f + cabL * 0.5f + 0.1f);
   k.Cab(trolley, cabAt, {1.6f, cabH, cabL}, trim);
-  k.Box("CabHanger", trolley, {cabAt.x, (cabAt.y + cabH * 0.5f + body + 0.8f) * 0.5f, cabAt.z - 0.3f},
+  k.Box("CabHanger", trolley,
+        {cabAt.x, (cabAt.y + cabH * 0.5f + body + 0.8f) * 0.5f, cabAt.z - 0.3f},
         {0.3f, body + 0.8f - cabAt.y - cabH * 0.5f, 0.3f}, k.dark);
 
   const SpreaderDims& s = d.spreader;
-  modelkit::SpreaderParts sp = k.Spreader(trolley, {0, -d.spreaderRestBelowTrolley, 0},
-                                          AngleAxis(90.0f, kUp), s, sprPaint, false, "Spreader",
-                                          -90.0f);
+  modelkit::SpreaderParts sp =
+      k.Spreader(trolley, {0, -d.spreaderRestBelowTrolley, 0}, AngleAxis(90.0f, kUp), s, sprPaint,
+                 false, "Spreader", -90.0f);
   (void)sp;
   const float ropeLen = d.rope.lengthPerScale * d.rope.restScale;
   const float ropeTop = -d.spreaderRestBelowTrolley + s.frameHeight + s.headHeight + ropeLen;

@@ -82,8 +82,8 @@ MachineModel BuildShipCraneModel(Scene& scene, SceneObject* root, const ShipCran
   const float gz = d.girderSpacing * 0.5f;
   const float sillTop = 3.0f;
   for (float sx : {-1.0f, 1.0f}) {
-    SceneObject* sill = k.Box("Sill", body, {sx * xw, 2.2f, 0}, {lw, 1.6f, d.portalLength + 4.0f},
-                              paint);
+    SceneObject* sill =
+        k.Box("Sill", body, {sx * xw, 2.2f, 0}, {lw, 1.6f, d.portalLength + 4.0f}, paint);
     k.Solid(sill, {lw, 1.6f, d.portalLength + 4.0f});
     for (float sz : {-1.0f, 1.0f}) {
       k.Box("Bogie", body, {sx * xw, 0.7f, sz * (zl + 1.0f)}, {lw - 0.2f, 1.4f, 5.0f}, k.dark);
@@ -99,8 +99,7 @@ MachineModel BuildShipCraneModel(Scene& scene, SceneObject* root, const ShipCran
     SceneObject* beam = k.Box("PortalBeam", body, {0, d.portalBeamHeight + 1.25f, sz * zl},
                               {d.gauge + lw, 2.5f, lw * 0.8f}, paint);
     k.Solid(beam, {d.gauge + lw, 2.5f, lw * 0.8f});
-    k.Box("UpperCrossBeam", body, {0, gy - 1.25f, sz * zl}, {d.gauge + lw, 2.0f, lw * 0.8f},
-          paint);
+    k.Box("UpperCrossBeam", body, {0, gy - 1.25f, sz * zl}, {d.gauge + lw, 2.0f, lw * 0.8f}, paint);
   }
   // Twin girders: the fixed part from the backreach's end to the hinge at the waterside.
   const float backEnd = -xw - d.backreach, hingeX = xw + 2.0f, tipX = xw + d.outreach;
@@ -110,8 +109,8 @@ MachineModel BuildShipCraneModel(Scene& scene, SceneObject* root, const ShipCran
   k.Box("MachineryHouse", body, {backEnd + d.backreach * 0.45f, gtop + 2.0f, 0},
         {d.backreach * 0.55f, 4.0f, d.girderSpacing + 1.6f}, paint);
   // The boom, hinged at the waterside.
-  SceneObject* boom = k.Name("boom", k.Empty("BridgePivot", body, {hingeX, gy + d.boomDepth * 0.5f,
-                                                                   0}));
+  SceneObject* boom =
+      k.Name("boom", k.Empty("BridgePivot", body, {hingeX, gy + d.boomDepth * 0.5f, 0}));
   for (float sz : {-1.0f, 1.0f})
     k.Box("BoomGirder", boom, {(tipX - hingeX) * 0.5f, 0, sz * gz},
           {tipX - hingeX, d.boomDepth, 1.4f}, paint);
@@ -132,12 +131,13 @@ MachineModel BuildShipCraneModel(Scene& scene, SceneObject* root, const ShipCran
   k.Box("Apex", body, apex + Vec3(0, 0.7f, 0), {1.8f, 1.4f, d.girderSpacing + 1.8f}, paint);
   // Forestays from the apex to the boom; the left one is the arm the companion code aims.
   const float stayX = hingeX + (tipX - hingeX) * 0.55f;
-  SceneObject* down = k.Empty("SCBridgeArmDownDummy", boom, {stayX - hingeX, d.boomDepth * 0.5f, 0});
+  SceneObject* down =
+      k.Empty("SCBridgeArmDownDummy", boom, {stayX - hingeX, d.boomDepth * 0.5f, 0});
   SceneObject* hinge = k.Empty("BridgeArmLeftHinge", down, {0, 0, -gz});
   const Vec3 hingeAt = Vec3(stayX, gtop, -gz);
   const Vec3 apexL = apex + Vec3(0, 0, -gz);
-  SceneObject* arm = k.Name(
-      "bridgeArm", k.Empty("SCBridgeArm", body, apexL, LookRotation(hingeAt - apexL, kUp)));
+  SceneObject* arm =
+      k.Name("bridgeArm", k.Empty("SCBridgeArm", body, apexL, LookRotation(hingeAt - apexL, kUp)));
   const float stayLen = glm::length(hingeAt - apexL);
   k.Box("Stay", arm, {0, 0, stayLen * 0.5f}, {0.5f, 0.5f, stayLen}, paint);
   k.Beam("ForestayRight", body, apex + Vec3(0, 0, gz), {stayX, gtop, gz}, {0.5f, 0.5f}, paint);
@@ -155,9 +155,8 @@ MachineModel BuildShipCraneModel(Scene& scene, SceneObject* root, const ShipCran
   SceneObject* sprDummy = k.Name("sprDummy", k.Empty("SprDummy", trolley, Vec3(0.0f)));
   const SpreaderDims& s = d.spreader;
   const float ropeLen = d.rope.lengthPerScale * d.rope.restScale;
-  modelkit::SpreaderParts sp =
-      k.Spreader(sprDummy, {0, -ropeLen - s.headHeight - s.frameHeight, 0}, Quat(1, 0, 0, 0), s,
-                 sprPaint);
+  modelkit::SpreaderParts sp = k.Spreader(sprDummy, {0, -ropeLen - s.headHeight - s.frameHeight, 0},
+                                          Quat(1, 0, 0, 0), s, sprPaint);
   // Ropes ride on the spreader: their top stays at the hoist point as it moves.
   k.Ropes(sp.spreader, {0, s.frameHeight + s.headHeight + ropeLen, 0}, ropeLen, 1, d.rope,
           {{-0.5f, -0.9f}, {0.5f, -0.9f}, {-0.5f, 0.9f}, {0.5f, 0.9f}});

@@ -45,8 +45,8 @@ void ReadSideloaderDims(DimReader& r, SideloaderDims* d) {
   // Slid out, a box hangs clear of the truck's side with room for the legs between.
   r.Check(d->slideTravel - BoxMeasures::k40.x * 0.5f >= d->width * 0.5f + 0.3f, "slideTravel",
           "slid out, the box must hang clear of the truck's side");
-  r.Check(d->deckZ + d->deckLength * 0.5f <= d->length * 0.5f - d->tractorLength + 2.0f,
-          "deckZ", "the deck's front may reach over the tractor's fifth wheel only");
+  r.Check(d->deckZ + d->deckLength * 0.5f <= d->length * 0.5f - d->tractorLength + 2.0f, "deckZ",
+          "the deck's front may reach over the tractor's fifth wheel only");
 }
 
 MachineModel BuildSideloaderModel(Scene& scene, SceneObject* root, const SideloaderDims& d) {
@@ -97,8 +97,8 @@ MachineModel BuildSideloaderModel(Scene& scene, SceneObject* root, const Sideloa
 
   // Trailer deck: a flat platform a box rests on.
   const float deckTop = d.deckHeight;
-  SceneObject* deck = k.Box("Deck", root, {0, deckTop - 0.15f, d.deckZ},
-                            {d.width, 0.3f, d.deckLength}, paint);
+  SceneObject* deck =
+      k.Box("Deck", root, {0, deckTop - 0.15f, d.deckZ}, {d.width, 0.3f, d.deckLength}, paint);
   k.Solid(deck, {d.width, 0.3f, d.deckLength});
   for (float sx : {-1.0f, 1.0f})
     k.Box("MainBeam", root, {sx * 0.5f, deckTop - 0.5f, d.deckZ}, {0.2f, 0.4f, d.deckLength - 1.0f},
@@ -132,12 +132,12 @@ MachineModel BuildSideloaderModel(Scene& scene, SceneObject* root, const Sideloa
           {d.columnWidth + 0.2f, 0.6f, 1.8f}, crane);
     const float linkBottom = sprY + s.frameHeight, linkTop = headY - 0.3f;
     for (float sx : {-0.8f, 0.8f})
-      k.Box("Link", lift, {sx, (linkBottom + linkTop) * 0.5f, sz * (BoxMeasures::kTwistlockAlong40 * 0.5f)},
+      k.Box("Link", lift,
+            {sx, (linkBottom + linkTop) * 0.5f, sz * (BoxMeasures::kTwistlockAlong40 * 0.5f)},
             {0.12f, linkTop - linkBottom, 0.12f}, k.dark);
     // Stabiliser legs on the lifting side, retracted: their feet hang just off the ground.
     SceneObject* leg = k.Name(e == 0 ? "stabiliserRear" : "stabiliserFront",
-                              k.Empty("Stabiliser" + endName[e], root,
-                                      {hw + 0.25f, 0.0f, z}));
+                              k.Empty("Stabiliser" + endName[e], root, {hw + 0.25f, 0.0f, z}));
     k.Box("LegHousing", root, {hw + 0.25f, deckTop - 0.2f, z}, {0.4f, 0.5f, 0.5f}, crane);
     k.Box("Leg", leg, {0, d.legReach + (deckTop - 0.4f - d.legReach) * 0.5f, 0},
           {0.25f, deckTop - 0.4f - d.legReach, 0.25f}, k.steel);

@@ -29,8 +29,8 @@ void ReadStraddleDims(DimReader& r, StraddleDims* d) {
   r.Rope(&d->rope);
   r.Check(d->innerWidth > BoxMeasures::k40.x + 0.4f, "innerWidth",
           "must clear a 2.44 m box with 0.2 m each side");
-  r.Check(4 * d->axleSpacing - d->axleSpacing + d->wheelDiameter <= d->length + 0.2f,
-          "axleSpacing", "four wheels in line must fit under the sill (length)");
+  r.Check(4 * d->axleSpacing - d->axleSpacing + d->wheelDiameter <= d->length + 0.2f, "axleSpacing",
+          "four wheels in line must fit under the sill (length)");
   r.Check(d->sillHeight >= d->wheelDiameter, "sillHeight", "the sill must clear its wheels");
   // At the bottom of the hoist the spreader must meet the roof of a box on the ground.
   r.Check(d->spreaderRestUnderside - d->hoistTravel <= BoxMeasures::k40.y + 0.01f, "hoistTravel",
@@ -76,9 +76,8 @@ MachineModel BuildStraddleModel(Scene& scene, SceneObject* root, const StraddleD
       k.Beam("Brace" + n, root, {sx * xw, sillTop, 0}, head - Vec3(0, 1.2f, sz * 0.6f),
              {d.legWidth * 0.6f, 0.45f}, paint);
     }
-    SceneObject* top =
-        k.Box("TopBeam" + n, root, {sx * xw, ropeTop + d.topBeamDepth * 0.5f, 0},
-              {d.legWidth, d.topBeamDepth, d.length - 0.6f}, paint);
+    SceneObject* top = k.Box("TopBeam" + n, root, {sx * xw, ropeTop + d.topBeamDepth * 0.5f, 0},
+                             {d.legWidth, d.topBeamDepth, d.length - 0.6f}, paint);
     k.Solid(top, {d.legWidth, d.topBeamDepth, d.length - 0.6f});
   }
   const float span = 2 * xw + d.legWidth;

@@ -77,8 +77,8 @@ MachineModel BuildTruckModel(Scene& scene, SceneObject* root, const TruckDims& d
   const float cabZ = hl - d.cabLength * 0.5f - 0.25f;
   const float cabFloor = railTop + 0.1f;
   SceneObject* cab = k.Name("cab", k.Empty("Cab", root, {cabX, cabFloor + 1.35f, cabZ}));
-  SceneObject* shell = k.Box("CabBody", cab, {0, -1.35f + 0.45f, 0},
-                             {d.cabWidth, 0.9f, d.cabLength}, paint);
+  SceneObject* shell =
+      k.Box("CabBody", cab, {0, -1.35f + 0.45f, 0}, {d.cabWidth, 0.9f, d.cabLength}, paint);
   k.Box("CabGlass", cab, {0, -1.35f + 0.9f + (d.cabHeight - 1.05f) * 0.5f, 0},
         {d.cabWidth - 0.08f, d.cabHeight - 1.05f, d.cabLength - 0.08f}, k.glass);
   k.Box("CabRoof", cab, {0, -1.35f + d.cabHeight - 0.075f, 0},
@@ -90,8 +90,7 @@ MachineModel BuildTruckModel(Scene& scene, SceneObject* root, const TruckDims& d
       k.Box("EngineHood", root, {hw - hoodW * 0.5f, railTop + 0.55f, hl - hoodLen * 0.5f - 0.1f},
             {hoodW, 1.1f, hoodLen}, paint);
   k.Solid(hood, {hoodW, 1.1f, hoodLen});
-  SceneObject* chassis = k.Box("Bumper", root, {0, rf, hl - 0.15f}, {d.width, 0.45f, 0.3f},
-                               k.dark);
+  SceneObject* chassis = k.Box("Bumper", root, {0, rf, hl - 0.15f}, {d.width, 0.45f, 0.3f}, k.dark);
   k.Solid(chassis, {d.width, 0.45f, 0.3f});
   k.Box("Exhaust", root, {hw - 0.2f, railTop + 1.6f, cabZ - d.cabLength * 0.5f - 0.15f},
         {0.16f, 1.6f, 0.16f}, k.dark);
@@ -139,16 +138,16 @@ MachineModel BuildTrailerModel(Scene& scene, SceneObject* root, const MachineDim
   for (float sx : {-1.0f, 1.0f})
     k.Box("MainBeam", chassis, {sx * 0.5f, deck - d.beamDepth * 0.5f, (neck - hl) * 0.5f},
           {0.18f, d.beamDepth, neck + hl}, paint);
-  k.Box("KingpinPlate", chassis, {0, deck - 0.075f, (neck + hl) * 0.5f},
-        {1.6f, 0.15f, hl - neck}, paint);
+  k.Box("KingpinPlate", chassis, {0, deck - 0.075f, (neck + hl) * 0.5f}, {1.6f, 0.15f, hl - neck},
+        paint);
   k.Cylinder("Kingpin", chassis, {0, deck - 0.25f, d.kingpinZ}, 0.06f, 0.2f, k.steel);
   for (float z : {-hl + 0.15f, -hl * 0.5f, 0.0f, neck - 0.2f, hl - 0.15f})
     k.Box("Bolster", chassis, {0, deck - 0.12f, z}, {d.width, 0.24f, 0.25f}, paint);
   // Self-locating guides just outside the box's corners hold it without twistlocks.
   for (float sx : {-1.0f, 1.0f})
     for (float sz : {-1.0f, 1.0f})
-      k.Box("Guide", chassis, {sx * (d.width * 0.5f - 0.12f), deck + 0.2f,
-                               sz * (BoxMeasures::k40.z * 0.5f + 0.14f)},
+      k.Box("Guide", chassis,
+            {sx * (d.width * 0.5f - 0.12f), deck + 0.2f, sz * (BoxMeasures::k40.z * 0.5f + 0.14f)},
             {0.2f, 0.4f, 0.2f}, guide);
   k.Box("Bumper", chassis, {0, r + 0.1f, -hl + 0.1f}, {d.width - 0.2f, 0.2f, 0.2f}, k.dark);
   for (float sx : {-1.0f, 1.0f}) {
@@ -158,8 +157,7 @@ MachineModel BuildTrailerModel(Scene& scene, SceneObject* root, const MachineDim
           {0.14f, deck - d.beamDepth - 0.35f, 0.14f}, k.dark);
   }
   // The deck as a solid, under the box.
-  k.Solid(chassis, {d.width - 0.2f, d.beamDepth, d.length},
-          {0, deck - d.beamDepth * 0.5f, 0});
+  k.Solid(chassis, {d.width - 0.2f, d.beamDepth, d.length}, {0, deck - d.beamDepth * 0.5f, 0});
   for (int a = 0; a < 2; ++a) {
     const float z = a == 0 ? d.axleZ0 : d.axleZ1;
     k.Box("Axle", chassis, {0, r, z}, {d.width - 0.3f, 0.16f, 0.16f}, k.dark);
@@ -168,14 +166,15 @@ MachineModel BuildTrailerModel(Scene& scene, SceneObject* root, const MachineDim
     for (int side = 0; side < 2; ++side) {
       const float sx = side == 0 ? -1.0f : 1.0f;
       k.Wheel(std::string("Wheel") + (side == 0 ? "Left" : "Right") + std::to_string(a), root,
-              {sx * (d.width * 0.5f - d.wheelWidth * 0.5f), r, z}, r, d.wheelWidth, a, false,
-              false, true);
+              {sx * (d.width * 0.5f - d.wheelWidth * 0.5f), r, z}, r, d.wheelWidth, a, false, false,
+              true);
     }
   }
   // The place a carried box takes, as the trigger spreaders meet (see the note atop the file).
   root->AddComponent<BoxCollider>(Vec3(d.width, BoxMeasures::k40.y + 0.4f, d.length),
                                   Vec3(0, deck + (BoxMeasures::k40.y + 0.4f) * 0.5f, 0), true);
-  k.Name("containerPivot", k.Empty("ContainerPivot", root, {0, deck + BoxMeasures::kHalfHeight, 0}));
+  k.Name("containerPivot",
+         k.Empty("ContainerPivot", root, {0, deck + BoxMeasures::kHalfHeight, 0}));
   k.Name("kingpin", k.Empty("KingpinPoint", root, {0, deck - 0.15f, d.kingpinZ}));
   k.Name("chassis", chassis);
   k.MeasureSize();

@@ -35,36 +35,148 @@ const std::vector<Expect>& Catalogue() {
   static const std::vector<Expect> v = {
       {1, 6, {6}, {"sideloader", "marked", "drop"}, 1, 300, "lines", "", true, false},
       {2, 6, {6}, {"sideloader", "drop", "destination"}, 1, 300, "", "lines", false, false},
-      {3, 6, {6, 3}, {"sideloader", "marked", "truck", "trailer"}, 1, 300, "lines",
-       "portalCraneArea", false, true},
-      {4, 3, {6, 3}, {"truck", "trailer", "sideloader", "destination"}, 1, 300, "", "lines",
-       false, true},
-      {5, 0, {0, 3}, {"straddle", "marked", "truck", "trailer"}, 1, 300, "lines",
-       "portalCraneArea", false, true},
-      {6, 3, {0, 3}, {"truck", "trailer", "straddle", "destination"}, 1, 195, "", "lines", false,
+      {3,
+       6,
+       {6, 3},
+       {"sideloader", "marked", "truck", "trailer"},
+       1,
+       300,
+       "lines",
+       "portalCraneArea",
+       false,
+       true},
+      {4,
+       3,
+       {6, 3},
+       {"truck", "trailer", "sideloader", "destination"},
+       1,
+       300,
+       "",
+       "lines",
+       false,
+       true},
+      {5,
+       0,
+       {0, 3},
+       {"straddle", "marked", "truck", "trailer"},
+       1,
+       300,
+       "lines",
+       "portalCraneArea",
+       false,
+       true},
+      {6,
+       3,
+       {0, 3},
+       {"truck", "trailer", "straddle", "destination"},
+       1,
+       195,
+       "",
+       "lines",
+       false,
        true},
       {7, 6, {6}, {"sideloader", "loose", "destination"}, 1, 126, "", "train", false, false},
       {8, 6, {6}, {"sideloader", "marked", "drop"}, 1, 110, "train", "", true, false},
-      {9, 6, {6, 3}, {"sideloader", "marked", "truck", "trailer"}, 1, 185, "train",
-       "portalCraneArea", false, true},
-      {10, 3, {6, 3}, {"truck", "trailer", "sideloader", "destination"}, 1, 184, "", "train",
-       false, true},
-      {11, 3, {3, 2}, {"truck", "rtg", "marked", "truck", "trailer"}, 1, 200, "rtgBlock",
-       "portalCraneArea", false, true},
-      {12, 3, {3, 2}, {"truck", "trailer", "rtg", "destination"}, 1, 175, "", "rtgBlock", false,
+      {9,
+       6,
+       {6, 3},
+       {"sideloader", "marked", "truck", "trailer"},
+       1,
+       185,
+       "train",
+       "portalCraneArea",
+       false,
        true},
-      {13, 6, {6, 3, 2}, {"sideloader", "marked", "truck", "rtg", "destination"}, 1, 173, "train",
-       "rtgBlock", false, false},
-      {14, 3, {6, 3, 2}, {"truck", "rtg", "marked", "truck", "sideloader", "destination"}, 1, 167,
-       "rtgBlock", "train", false, false},
-      {15, 3, {3, 2, 5}, {"truck", "rtg", "marked", "truck", "ship", "destination"}, 1, 169,
-       "rtgBlock", "ship", false, false},
-      {16, 3, {3, 2, 5}, {"truck", "ship", "marked", "truck", "rtg", "destination"}, 1, 195,
-       "ship", "rtgBlock", false, false},
-      {17, 6, {6, 3, 5}, {"sideloader", "marked", "truck", "ship", "destination"}, 1, 181, "train",
-       "ship", false, false},
-      {18, 3, {6, 3, 2, 5}, {"truck", "ship", "marked", "truck", "sideloader", "destination"}, 1,
-       230, "ship", "train", false, false},
+      {10,
+       3,
+       {6, 3},
+       {"truck", "trailer", "sideloader", "destination"},
+       1,
+       184,
+       "",
+       "train",
+       false,
+       true},
+      {11,
+       3,
+       {3, 2},
+       {"truck", "rtg", "marked", "truck", "trailer"},
+       1,
+       200,
+       "rtgBlock",
+       "portalCraneArea",
+       false,
+       true},
+      {12,
+       3,
+       {3, 2},
+       {"truck", "trailer", "rtg", "destination"},
+       1,
+       175,
+       "",
+       "rtgBlock",
+       false,
+       true},
+      {13,
+       6,
+       {6, 3, 2},
+       {"sideloader", "marked", "truck", "rtg", "destination"},
+       1,
+       173,
+       "train",
+       "rtgBlock",
+       false,
+       false},
+      {14,
+       3,
+       {6, 3, 2},
+       {"truck", "rtg", "marked", "truck", "sideloader", "destination"},
+       1,
+       167,
+       "rtgBlock",
+       "train",
+       false,
+       false},
+      {15,
+       3,
+       {3, 2, 5},
+       {"truck", "rtg", "marked", "truck", "ship", "destination"},
+       1,
+       169,
+       "rtgBlock",
+       "ship",
+       false,
+       false},
+      {16,
+       3,
+       {3, 2, 5},
+       {"truck", "ship", "marked", "truck", "rtg", "destination"},
+       1,
+       195,
+       "ship",
+       "rtgBlock",
+       false,
+       false},
+      {17,
+       6,
+       {6, 3, 5},
+       {"sideloader", "marked", "truck", "ship", "destination"},
+       1,
+       181,
+       "train",
+       "ship",
+       false,
+       false},
+      {18,
+       3,
+       {6, 3, 2, 5},
+       {"truck", "ship", "marked", "truck", "sideloader", "destination"},
+       1,
+       230,
+       "ship",
+       "train",
+       false,
+       false},
       {19, 2, {}, {"autocam"}, 5, 370, "", "rtgBlock", false, false},
       {20, 2, {}, {"autocam"}, 5, 320, "rtgBlock", "", false, false},
       {21, 4, {}, {"autocam"}, 3, 275, "", "portalCraneArea", false, false},
@@ -72,20 +184,76 @@ const std::vector<Expect>& Catalogue() {
       {23, 5, {}, {"autocam"}, 5, 495, "", "ship", false, false},
       {24, 5, {}, {"autocam"}, 5, 474, "ship", "", false, false},
       {25, 1, {}, {"reachstacker", "marked", "drop"}, 1, 98, "outerReachLines", "", true, false},
-      {26, 1, {}, {"reachstacker", "drop", "destination"}, 1, 122, "", "outerReachLines", false,
+      {26,
+       1,
+       {},
+       {"reachstacker", "drop", "destination"},
+       1,
+       122,
+       "",
+       "outerReachLines",
+       false,
        false},
-      {27, 1, {1, 3}, {"reachstacker", "marked", "truck", "trailer"}, 1, 208, "outerReachLines",
-       "portalCraneArea", false, true},
-      {28, 3, {1, 3}, {"truck", "trailer", "reachstacker", "destination"}, 1, 174, "",
-       "outerReachLines", false, true},
-      {29, 1, {1, 3, 2}, {"reachstacker", "marked", "truck", "rtg", "destination"}, 1, 171,
-       "outerReachLines", "rtgBlock", false, false},
-      {30, 3, {1, 3, 2}, {"truck", "rtg", "marked", "reachstacker", "destination"}, 1, 231,
-       "rtgBlock", "outerReachLines", false, false},
-      {31, 1, {1, 3, 5}, {"reachstacker", "marked", "truck", "ship", "destination"}, 1, 175,
-       "outerReachLines", "ship", false, false},
-      {32, 3, {1, 3, 5}, {"truck", "ship", "marked", "reachstacker", "destination"}, 1, 283,
-       "ship", "outerReachLines", false, false},
+      {27,
+       1,
+       {1, 3},
+       {"reachstacker", "marked", "truck", "trailer"},
+       1,
+       208,
+       "outerReachLines",
+       "portalCraneArea",
+       false,
+       true},
+      {28,
+       3,
+       {1, 3},
+       {"truck", "trailer", "reachstacker", "destination"},
+       1,
+       174,
+       "",
+       "outerReachLines",
+       false,
+       true},
+      {29,
+       1,
+       {1, 3, 2},
+       {"reachstacker", "marked", "truck", "rtg", "destination"},
+       1,
+       171,
+       "outerReachLines",
+       "rtgBlock",
+       false,
+       false},
+      {30,
+       3,
+       {1, 3, 2},
+       {"truck", "rtg", "marked", "reachstacker", "destination"},
+       1,
+       231,
+       "rtgBlock",
+       "outerReachLines",
+       false,
+       false},
+      {31,
+       1,
+       {1, 3, 5},
+       {"reachstacker", "marked", "truck", "ship", "destination"},
+       1,
+       175,
+       "outerReachLines",
+       "ship",
+       false,
+       false},
+      {32,
+       3,
+       {1, 3, 5},
+       {"truck", "ship", "marked", "reachstacker", "destination"},
+       1,
+       283,
+       "ship",
+       "outerReachLines",
+       false,
+       false},
   };
   return v;
 }
@@ -134,12 +302,18 @@ TEST_F(LevelSetupTest, EveryLevelIsBuiltAsTheCatalogueSays) {
       SceneObject* o = gc->followCamObjList[i].get();
       ASSERT_TRUE(o) << "point " << i;
       const std::string& c = e.cams[i];
-      if (const MachineInfo* m = MachineByKey(c)) EXPECT_EQ(o, gc->vehicles[size_t(m->index)].obj.get());
-      else if (c == "marked") EXPECT_EQ(o, gc->target1.get());
-      else if (c == "destination") EXPECT_EQ(o, gc->target2.get());
-      else if (c == "drop") EXPECT_EQ(o, gc->portalCraneDrop.get());
-      else if (c == "trailer") EXPECT_EQ(o, gc->portalCraneDestination.get());
-      else if (c == "autocam") EXPECT_EQ(o, gc->autoTruckCamObject.get());
+      if (const MachineInfo* m = MachineByKey(c))
+        EXPECT_EQ(o, gc->vehicles[size_t(m->index)].obj.get());
+      else if (c == "marked")
+        EXPECT_EQ(o, gc->target1.get());
+      else if (c == "destination")
+        EXPECT_EQ(o, gc->target2.get());
+      else if (c == "drop")
+        EXPECT_EQ(o, gc->portalCraneDrop.get());
+      else if (c == "trailer")
+        EXPECT_EQ(o, gc->portalCraneDestination.get());
+      else if (c == "autocam")
+        EXPECT_EQ(o, gc->autoTruckCamObject.get());
       else if (c == "loose") {
         EXPECT_EQ(o->name.rfind("MarkedContainer", 0), 0u);
         EXPECT_EQ(AreaOf(*gc->yard, o->transform().position()), "nowhere");
@@ -164,8 +338,12 @@ TEST_F(LevelSetupTest, EveryLevelIsBuiltAsTheCatalogueSays) {
     const int n = e.level >= 19 && e.level <= 24 ? e.count : 1;
     EXPECT_EQ(marked, e.markedIn.empty() ? 0 : n);
     EXPECT_EQ(dests, e.destIn.empty() ? 0 : n);
-    if (!e.markedIn.empty()) EXPECT_EQ(markedAreas, std::set<std::string>{e.markedIn});
-    if (!e.destIn.empty()) EXPECT_EQ(destAreas, std::set<std::string>{e.destIn});
+    if (!e.markedIn.empty()) {
+      EXPECT_EQ(markedAreas, std::set<std::string>{e.markedIn});
+    }
+    if (!e.destIn.empty()) {
+      EXPECT_EQ(destAreas, std::set<std::string>{e.destIn});
+    }
 
     // The areas built, and no stack above its area's greatest height.
     std::map<std::string, float> top;
@@ -193,9 +371,9 @@ TEST_F(LevelSetupTest, EveryLevelIsBuiltAsTheCatalogueSays) {
 }
 
 TEST_F(LevelSetupTest, TheTestLevelFillsTheYardWithMarkedBoxesAndHasOneCameraPoint) {
-  for (auto [vehicle, camera] : {std::pair{1, "reachObj"}, std::pair{2, "rtgObj"},
-                                 std::pair{4, "portalCraneDrop"}, std::pair{5, "shipCraneObj"},
-                                 std::pair{0, ""}, std::pair{3, ""}}) {
+  for (auto [vehicle, camera] :
+       {std::pair{1, "reachObj"}, std::pair{2, "rtgObj"}, std::pair{4, "portalCraneDrop"},
+        std::pair{5, "shipCraneObj"}, std::pair{0, ""}, std::pair{3, ""}}) {
     GameController* gc = fx.Load(-1, 7, vehicle);
     ASSERT_TRUE(gc);
     EXPECT_EQ(gc->activeVehicle, vehicle);
@@ -303,7 +481,8 @@ TEST_F(LevelSetupTest, MachinesGoBackToTheirStartPoses) {
   ASSERT_TRUE(gc);
   std::vector<Vec3> start;
   for (auto& v : gc->vehicles) start.push_back(v.obj->transform().position());
-  for (auto& v : gc->vehicles) v.obj->transform().setPosition(v.obj->transform().position() + Vec3(7, 0, 3));
+  for (auto& v : gc->vehicles)
+    v.obj->transform().setPosition(v.obj->transform().position() + Vec3(7, 0, 3));
   gc->ResetVehicles();
   for (size_t i = 0; i < start.size(); ++i)
     EXPECT_NEAR(glm::length(gc->vehicles[i].obj->transform().position() - start[i]), 0, 1e-3f) << i;

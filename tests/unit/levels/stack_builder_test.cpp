@@ -105,8 +105,8 @@ TEST_F(StackBuilderTest, RowGapsComeBeforeEveryMultipleOfTheSplitCount) {
   const std::vector<float> none(15, 0.0f);
   std::vector<float> fives;
   for (int r = 0; r < 15; ++r) fives.push_back(6.0f * float(r / 3));
-  for (const Case& c : {Case{3, 0.0f, none}, Case{3, 6.0f, fives}, Case{1, 6.0f, none},
-                        Case{0, 6.0f, none}}) {
+  for (const Case& c :
+       {Case{3, 0.0f, none}, Case{3, 6.0f, fives}, Case{1, 6.0f, none}, Case{0, 6.0f, none}}) {
     Random::Seed(9);
     gc->CreateObject3DArray(corner, gc->containerObjects, false, 2, 15, 1, 1, kX, kY, kZ,
                             c.splitCount, c.distance);
@@ -186,8 +186,8 @@ TEST_F(StackBuilderTest, MultiTargetBuildsMakeExactlyTheirCount) {
         gc->CreateMultiObject3DArrayWithDestination(corner, gc->containerObjects, true, c.count,
                                                     c.w, c.l, c.h, 1, kX, kY, kZ, 0, 0);
       else
-        gc->CreateMultiObject3DArray(corner, gc->containerObjects, true, c.count, c.w, c.l, c.h,
-                                     1, kX, kY, kZ, 0, 0);
+        gc->CreateMultiObject3DArray(corner, gc->containerObjects, true, c.count, c.w, c.l, c.h, 1,
+                                     kX, kY, kZ, 0, 0);
       const int made = c.destinations ? int(Tagged("ContainerDestination").size()) : Marked();
       ASSERT_EQ(made, c.count) << c.w << "x" << c.l << " seed " << seed;
       Clear();
@@ -197,8 +197,8 @@ TEST_F(StackBuilderTest, MultiTargetBuildsMakeExactlyTheirCount) {
 
 TEST_F(StackBuilderTest, DestinationsTakeTheTopOfTheirStack) {
   Random::Seed(5);
-  gc->CreateMultiObject3DArrayWithDestination(corner, gc->containerObjects, true, 3, 3, 4, 3, 1,
-                                              kX, kY, kZ, 0, 0);
+  gc->CreateMultiObject3DArrayWithDestination(corner, gc->containerObjects, true, 3, 3, 4, 3, 1, kX,
+                                              kY, kZ, 0, 0);
   const auto dests = Tagged("ContainerDestination");
   ASSERT_EQ(dests.size(), 3u);
   for (SceneObject* d : dests) {
@@ -215,7 +215,9 @@ TEST_F(StackBuilderTest, DestinationsTakeTheTopOfTheirStack) {
       const Vec3 q = b->transform().position();
       if (std::fabs(q.x - p.x) > 0.01f || std::fabs(q.z - p.z) > 0.01f) continue;
       EXPECT_LT(q.y, p.y);
-      if (std::fabs(q.y - (p.y - kY)) < 0.01f) EXPECT_GE(Solids(b), 2);
+      if (std::fabs(q.y - (p.y - kY)) < 0.01f) {
+        EXPECT_GE(Solids(b), 2);
+      }
     }
   }
   EXPECT_EQ(gc->target2.get(), dests.back());
@@ -227,8 +229,7 @@ TEST_F(StackBuilderTest, StopMarkersFlankTheMarkedBoxWhenCenteringIsOn) {
   SceneObject* m = nullptr;
   for (uint64_t seed = 11; !m; ++seed) {
     Random::Seed(seed);
-    m = gc->CreateObject3DArray(corner, gc->containerObjects, true, 1, 12, 2, 1, kX, kY, kZ, 0,
-                                0);
+    m = gc->CreateObject3DArray(corner, gc->containerObjects, true, 1, 12, 2, 1, kX, kY, kZ, 0, 0);
   }
   std::vector<Vec3> markers;
   for (Transform* c : m->transform().children())

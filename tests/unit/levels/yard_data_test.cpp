@@ -22,7 +22,9 @@ namespace {
 
 using nlohmann::json;
 
-std::string YardPath() { return AssetDir() + "/yard.json"; }
+std::string YardPath() {
+  return AssetDir() + "/yard.json";
+}
 
 const YardData& Yard() {
   static const YardData yard = [] {
@@ -83,11 +85,19 @@ Rect Corridor(Vec2 a, Vec2 b, float halfWidth) {
           std::atan2(d.x, d.y) * kRad2Deg};
 }
 
-Vec2 Ground(const Vec3& v) { return Vec2(v.x, v.z); }
-Vec2 Heading(float yawDeg) { return Axis(yawDeg, true); }
-float HeadingOf(Vec2 d) { return Wrap360(std::atan2(d.x, d.y) * kRad2Deg); }
+Vec2 Ground(const Vec3& v) {
+  return Vec2(v.x, v.z);
+}
+Vec2 Heading(float yawDeg) {
+  return Axis(yawDeg, true);
+}
+float HeadingOf(Vec2 d) {
+  return Wrap360(std::atan2(d.x, d.y) * kRad2Deg);
+}
 
-const MachinePlacement& Machine(int index) { return Yard().machines[size_t(index)]; }
+const MachinePlacement& Machine(int index) {
+  return Yard().machines[size_t(index)];
+}
 
 std::vector<Rect> MachineRects(const MachinePlacement& m, const std::string& owner) {
   std::vector<Rect> out;
@@ -188,7 +198,13 @@ TEST(YardFile, LoadsAndHoldsTheAreaTable) {
     std::vector<std::string> corners;
   };
   const std::vector<Row> table{
-      {"lines", 1, 12, 2, 12.77f, 0, 0.0f,
+      {"lines",
+       1,
+       12,
+       2,
+       12.77f,
+       0,
+       0.0f,
        {"container1_1", "container1_3", "container1_5", "container2_1", "container2_3",
         "container2_5", "container3_1", "container3_3", "container3_5", "container4_1",
         "container4_3", "container4_5", "container6_1", "container6_3", "container6_5",
@@ -196,15 +212,33 @@ TEST(YardFile, LoadsAndHoldsTheAreaTable) {
       {"rtgBlock", 6, 12, 6, 12.77f, 0, 0.0f, {"container5_1"}},
       {"blocks8and9", 4, 12, 4, 12.77f, 3, 0.0f, {"container8", "container9"}},
       {"blocks10and11", 4, 15, 4, 12.77f, 3, 6.0f, {"container10", "container11"}},
-      {"outerReachLines", 1, 12, 4, 12.77f, 0, 0.0f,
+      {"outerReachLines",
+       1,
+       12,
+       4,
+       12.77f,
+       0,
+       0.0f,
        {"container12_1", "container12_4", "container13_1", "container13_4"}},
-      {"innerReachLines", 1, 12, 4, 12.77f, 0, 0.0f,
+      {"innerReachLines",
+       1,
+       12,
+       4,
+       12.77f,
+       0,
+       0.0f,
        {"container12_2", "container12_3", "container13_2", "container13_3"}},
       {"portalCraneArea", 5, 4, 6, 12.77f, 0, 0.0f, {"containerPortalCrane"}},
       {"portalCraneSideArea", 3, 4, 6, 12.77f, 0, 0.0f, {"containerPortalCrane2"}},
       {"train", 1, 8, 2, 21.6f, 0, 0.0f, {"containerTrain"}},
       {"ship", 15, 9, 8, 12.77f, 0, 0.0f, {"containerShip"}},
-      {"unbuilt", 1, 1, 1, 12.77f, 0, 0.0f,
+      {"unbuilt",
+       1,
+       1,
+       1,
+       12.77f,
+       0,
+       0.0f,
        {"container1_2", "container1_4", "container2_2", "container2_4", "container3_2",
         "container3_4", "container4_2", "container4_4", "container5_2", "container5_3",
         "container5_4", "container5_5", "container6_2", "container6_4", "container7_2",
@@ -232,7 +266,8 @@ TEST(YardFile, BoxesStandOnWhatCarriesThem) {
   const float onGround = y.groundY + kContainerSize.y * 0.5f;
   for (const YardArea& a : y.areas) {
     if (a.name == "train" || a.name == "ship") continue;
-    for (const std::string& c : a.corners) EXPECT_NEAR(y.corner(c)->position.y, onGround, 1e-3f) << c;
+    for (const std::string& c : a.corners)
+      EXPECT_NEAR(y.corner(c)->position.y, onGround, 1e-3f) << c;
   }
   // A wagon's deck is 1.155 m above the rail, which lies flush with the yard.
   EXPECT_NEAR(y.corner("containerTrain")->position.y, onGround + 1.155f, 1e-3f);
@@ -262,13 +297,20 @@ TEST(YardFile, RefusesBrokenCopiesNamingTheEntry) {
        "corners.container5_1: missing"},
       {"a mistyped position", [](json& j) { j["corners"]["container8"]["position"] = "here"; },
        "corners.container8.position: must be a list of three numbers"},
-      {"a short position", [](json& j) { j["corners"]["container8"]["position"] = {1, 2}; },
+      {"a short position",
+       [](json& j) {
+         j["corners"]["container8"]["position"] = {1, 2};
+       },
        "corners.container8.position: must be a list of three numbers"},
       {"a text for a number", [](json& j) { j["corners"]["container8"]["position"][1] = "up"; },
        "corners.container8.position[1]: must be a number"},
-      {"a corner turned too far", [](json& j) { j["corners"]["container9"]["euler"] = {0, 200, 0}; },
+      {"a corner turned too far",
+       [](json& j) {
+         j["corners"]["container9"]["euler"] = {0, 200, 0};
+       },
        "corners.container9.euler"},
-      {"an unknown corner", [](json& j) { j["corners"]["container99"] = j["corners"]["container8"]; },
+      {"an unknown corner",
+       [](json& j) { j["corners"]["container99"] = j["corners"]["container8"]; },
        "corners.container99: no corner of the yard"},
       {"an area naming a corner twice", [](json& j) { j["areas"][2]["corners"][1] = "container8"; },
        "areas.blocks8and9.corners[1]: container8 already belongs to blocks8and9"},
@@ -276,12 +318,14 @@ TEST(YardFile, RefusesBrokenCopiesNamingTheEntry) {
        [](json& j) { j["areas"][1]["corners"][0] = "containerMoon"; },
        "areas.rtgBlock.corners[0]: unknown corner containerMoon"},
       {"a missing area", [](json& j) { j["areas"].erase(8); }, "areas.train: missing"},
-      {"an area with no rows", [](json& j) { j["areas"][0]["l"] = 0; }, "areas[0].l: must be at least 1"},
+      {"an area with no rows", [](json& j) { j["areas"][0]["l"] = 0; },
+       "areas[0].l: must be at least 1"},
       {"a path to nowhere", [&](json& j) { rtgPoints(j)[3]["next"] = "nowhere"; },
        "pathGroups.RtgCranePathGroup.points[3].next: names no point of RtgCranePathGroup: nowhere"},
       {"a speed with a fraction", [&](json& j) { rtgPoints(j)[0]["targetSpeed"] = 2.5; },
        "pathGroups.RtgCranePathGroup.points[0].targetSpeed: must be a whole number"},
-      {"a flag that is no flag", [&](json& j) { rtgPoints(j)[0]["instantiateContainerAtPath"] = 1; },
+      {"a flag that is no flag",
+       [&](json& j) { rtgPoints(j)[0]["instantiateContainerAtPath"] = 1; },
        "pathGroups.RtgCranePathGroup.points[0].instantiateContainerAtPath: must be true or false"},
       {"two points of one name",
        [&](json& j) { rtgPoints(j)[1]["name"] = rtgPoints(j)[0]["name"]; },
@@ -299,7 +343,10 @@ TEST(YardFile, RefusesBrokenCopiesNamingTheEntry) {
        "outOfArea.size: must be above 0"},
       {"an unknown surface", [](json& j) { j["surfaces"][0]["kind"] = "lava"; },
        "surfaces[0].kind: no kind of surface: lava"},
-      {"a reach the wrong way round", [](json& j) { j["reach"]["rtgTrolley"] = {8.8, -8.9}; },
+      {"a reach the wrong way round",
+       [](json& j) {
+         j["reach"]["rtgTrolley"] = {8.8, -8.9};
+       },
        "reach.rtgTrolley: the first number must be below the second"},
       {"not an object", [](json& j) { j = json::array(); }, "the file: must be an object"},
   };
@@ -317,8 +364,8 @@ TEST(YardFile, RefusesBrokenCopiesNamingTheEntry) {
 TEST(YardFile, RefusesWhatIsNoJsonAndWhatIsNoFile) {
   YardData y;
   std::string error;
-  EXPECT_FALSE(LoadYardFromString("{\n  \"groundY\": -69.57,\n  oops\n}", "assets/yard.json", &y,
-                                  &error));
+  EXPECT_FALSE(
+      LoadYardFromString("{\n  \"groundY\": -69.57,\n  oops\n}", "assets/yard.json", &y, &error));
   EXPECT_NE(error.find("assets/yard.json: not valid JSON at line 3"), std::string::npos) << error;
   EXPECT_FALSE(LoadYardFromString("", "assets/yard.json", &y, &error));
   EXPECT_NE(error.find("assets/yard.json: not valid JSON"), std::string::npos) << error;
@@ -345,14 +392,16 @@ TEST(YardLayout, EverythingLiesInsideThePlayingArea) {
   auto within = [&](const Rect& r) {
     for (float sx : {-1.0f, 1.0f})
       for (float sz : {-1.0f, 1.0f}) {
-        const Vec2 p = r.centre + Axis(r.yaw, false) * (sx * r.half.x) + Axis(r.yaw, true) * (sz * r.half.y);
+        const Vec2 p =
+            r.centre + Axis(r.yaw, false) * (sx * r.half.x) + Axis(r.yaw, true) * (sz * r.half.y);
         const Vec2 d = p - inside.centre;
         if (std::fabs(d.x) > inside.half.x || std::fabs(d.y) > inside.half.y) return false;
       }
     return true;
   };
   for (const Rect& r : Footprints(true)) EXPECT_TRUE(within(r)) << r.name;
-  for (const SurfaceData& s : y.surfaces) EXPECT_TRUE(within(FromBox(s.area, s.name, ""))) << s.name;
+  for (const SurfaceData& s : y.surfaces)
+    EXPECT_TRUE(within(FromBox(s.area, s.name, ""))) << s.name;
   for (const PathGroupData& g : y.pathGroups)
     for (const PathPointData& p : g.points)
       EXPECT_TRUE(within({p.name, "", Ground(p.pose.position), Vec2(0.0f), 0.0f})) << p.name;
@@ -397,8 +446,8 @@ TEST(YardLayout, TheSideloaderFitsOnEveryStopMarker) {
         probe.start.euler = Vec3(0.0f, side < 0 ? 0.0f : 180.0f, 0.0f);
         for (const Rect& body : MachineRects(probe, "probe")) {
           const std::vector<Rect> hits = Hits(body, all);
-          EXPECT_TRUE(hits.empty()) << "beside " << c << " row " << row << (side < 0 ? " west" : " east")
-                                    << ": " << Names(hits);
+          EXPECT_TRUE(hits.empty()) << "beside " << c << " row " << row
+                                    << (side < 0 ? " west" : " east") << ": " << Names(hits);
         }
       }
     }
@@ -472,7 +521,8 @@ TEST(YardLayout, HandOversHappenWithinTheSwitchingRadius) {
     for (const SurfaceData& q : y.surfaces) s = q.name == lane ? &q : s;
     ASSERT_NE(s, nullptr) << lane;
     for (float yaw : {0.0f, 180.0f})
-      EXPECT_LT(glm::length(TruckRootFor(Vec2(s->area.pose.position.x, ship.y), yaw) - ship), 50.0f);
+      EXPECT_LT(glm::length(TruckRootFor(Vec2(s->area.pose.position.x, ship.y), yaw) - ship),
+                50.0f);
   }
   // A sideloader beside the trailer, on a stop marker's line, and a straddle carrier over it.
   const Vec2 pivot = Ground(y.trailerStart.position);
@@ -508,7 +558,8 @@ TEST(YardLayout, CranesReachWhatTheyServe) {
         EXPECT_LE(radius(p), r.portalMaxRadius) << name << " " << c << "," << row;
         if (std::string(name) == "portalCraneArea") {
           const float bearing = HeadingOf(Ground(p) - Ground(pc.position));
-          EXPECT_LE(std::fabs(DeltaAngle(pc.euler.y, bearing)), r.portalDeckSector) << c << "," << row;
+          EXPECT_LE(std::fabs(DeltaAngle(pc.euler.y, bearing)), r.portalDeckSector)
+              << c << "," << row;
         }
       }
   }
@@ -520,7 +571,7 @@ TEST(YardLayout, CranesReachWhatTheyServe) {
   const Pose& sc = Machine(kShipCrane).start;
   const YardArea& shipArea = *y.area("ship");
   const Pose& shipCorner = *y.corner("containerShip");
-  auto travelOver = [&](float x) { return (x - sc.position.x - r.shipTrolleyRestX) / r.shipTrolleyScale; };
+  auto travelOver = [&](float x) { return r.ShipTrolleyTravel(sc.position.x, x); };
   for (int bay = 0; bay < shipArea.l; ++bay) {
     const float dz = StackPosition(shipArea, shipCorner, 0, bay, 0).z - sc.position.z;
     EXPECT_GE(dz, r.shipRailMin) << "bay " << bay;
@@ -584,8 +635,8 @@ TEST(YardRoutes, EveryLapBringsOrTakesABox) {
         if (p.targetSpeed == 0) {
           ++arrivals;
           // An unloading crane finds a box on the trailer, a loading crane an empty trailer.
-          EXPECT_EQ(carrying, unloading) << cr.group << " arrival " << arrivals
-                                         << (unloading ? " (unloading)" : " (loading)");
+          EXPECT_EQ(carrying, unloading)
+              << cr.group << " arrival " << arrivals << (unloading ? " (unloading)" : " (loading)");
           carrying = !unloading;
         }
         ASSERT_FALSE(p.next.empty()) << cr.group << ": the route ends at " << p.name;
@@ -618,13 +669,15 @@ TEST(YardRoutes, RoutesAreDrivable) {
     for (std::string at = route.first().name; seen.insert(at).second;) {
       const PathPointData& p = route.at(at);
       ASSERT_FALSE(p.next.empty()) << p.name;
-      legs.push_back({Ground(p.pose.position), Ground(route.at(p.next).pose.position), p.name, p.next});
+      legs.push_back(
+          {Ground(p.pose.position), Ground(route.at(p.next).pose.position), p.name, p.next});
       at = p.next;
     }
     float heading = y.autoTruck.start.euler.y;
     for (const Leg& leg : legs) {
-      const std::string what = std::string(cr.group) + " " + (leg.fromName.empty() ? "start" : leg.fromName) +
-                               " -> " + leg.toName;
+      const std::string what = std::string(cr.group) + " " +
+                               (leg.fromName.empty() ? "start" : leg.fromName) + " -> " +
+                               leg.toName;
       const float legHeading = HeadingOf(leg.to - leg.from);
       EXPECT_LE(std::fabs(DeltaAngle(heading, legHeading)), 50.0f) << what;
       heading = legHeading;
@@ -635,11 +688,13 @@ TEST(YardRoutes, RoutesAreDrivable) {
       EXPECT_TRUE(hits.empty()) << what << " drives into " << Names(hits);
 
       for (const PathPointData& p : route.group->points) {
-        if (p.name == leg.fromName || p.name == leg.toName || !Overlap(corridor, Trigger(p))) continue;
+        if (p.name == leg.fromName || p.name == leg.toName || !Overlap(corridor, Trigger(p)))
+          continue;
         // Harmless only if the chain from p runs on through the corridor to the leg's target.
         bool harmless = false;
         const PathPointData* q = &p;
-        for (int hop = 0; hop < 4 && q && !q->instantiateContainerAtPath && q->targetSpeed != 0; ++hop) {
+        for (int hop = 0; hop < 4 && q && !q->instantiateContainerAtPath && q->targetSpeed != 0;
+             ++hop) {
           if (q->next == leg.toName) {
             harmless = true;
             break;
@@ -684,7 +739,7 @@ TEST(YardRoutes, TheCraneReachesTheTrailerAtTheStop) {
         EXPECT_GE(glm::length(d), r.portalMinRadius) << p.name;
         EXPECT_LE(glm::length(d), r.portalMaxRadius) << p.name;
       } else {
-        const float travel = (pivot.x - crane.position.x - r.shipTrolleyRestX) / r.shipTrolleyScale;
+        const float travel = r.ShipTrolleyTravel(crane.position.x, pivot.x);
         EXPECT_GE(travel, r.shipTrolleyMin) << p.name;
         EXPECT_LT(travel, r.shipTrolleyOverShip) << p.name;
         EXPECT_LT(std::fabs(d.y), 1.0f) << p.name << ": the trailer stops under the crane";

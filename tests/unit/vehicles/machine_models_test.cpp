@@ -5,6 +5,7 @@
 // code expects. The ship's hatch covers and the train's wagons hold boxes at their corners.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "game/scenes/yard_scenery.h"
 #include "game/vehicles/common/machine_models.h"
 #include "game/vehicles/common/machine_table.h"
+#include "unit/physics/physics_fixture.h"
 #include "unit/temp_dir.h"
 
 namespace qs {
@@ -33,7 +35,9 @@ namespace {
 constexpr float kTier = 2.62f;
 const Vec3 kBox = BoxMeasures::k40;
 
-std::string MachinesDir() { return AssetDir() + "/machines"; }
+std::string MachinesDir() {
+  return AssetDir() + "/machines";
+}
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -138,7 +142,7 @@ TEST(MachineDimensionsTest, EveryDataFileLoads) {
 TEST(MachineDimensionsTest, ABrokenFileNamesTheFileAndTheEntry) {
   struct Case {
     const char* key;
-    const char* path;  // JSON pointer to change
+    const char* path;      // JSON pointer to change
     nlohmann::json value;  // null: remove the entry
     const char* expect;
   };
@@ -166,9 +170,8 @@ TEST(MachineDimensionsTest, ABrokenFileNamesTheFileAndTheEntry) {
     MachineDimensions d = Dims();
     const MachineDimensions before = d;
     std::string error;
-    EXPECT_FALSE(LoadMachineDimensionsFromString(c.key, j.dump(), std::string("m/") + c.key +
-                                                                       ".json",
-                                                 &d, &error));
+    EXPECT_FALSE(LoadMachineDimensionsFromString(c.key, j.dump(),
+                                                 std::string("m/") + c.key + ".json", &d, &error));
     EXPECT_NE(error.find(c.expect), std::string::npos) << error;
     EXPECT_EQ(d.rtg.span, before.rtg.span);
     EXPECT_EQ(d.straddle.innerWidth, before.straddle.innerWidth);
@@ -240,14 +243,17 @@ TEST(MachineModelsTest, SpreadersCarryTheirTriggersWhereABoxRoofIs) {
 TEST(MachineModelsTest, EveryMachineHasItsBodyTagAndMovingParts) {
   const std::map<int, std::vector<std::string>> wanted = {
       {kStraddle, {"spreader", "ropes", "cab"}},
-      {kReachstacker, {"boom", "telescope", "spreaderHead", "spreader", "armLeft", "armRight",
-                       "cab", "liftLeftUp", "liftLeftDown", "liftRightUp", "liftRightDown"}},
+      {kReachstacker,
+       {"boom", "telescope", "spreaderHead", "spreader", "armLeft", "armRight", "cab", "liftLeftUp",
+        "liftLeftDown", "liftRightUp", "liftRightDown"}},
       {kRtgCrane, {"trolley", "spreader", "ropes", "cab"}},
       {kPortTruck, {"cab", "fifthWheel"}},
-      {kPortalCrane, {"upperBody", "mainArm", "jibHead", "spreaderPivot", "spreader", "ropes",
-                      "cab", "upperArm", "extensionArm", "lookatBase", "lookatPivot"}},
-      {kShipCrane, {"trolley", "spreader", "ropes", "cab", "boom", "outCamPivot", "legCollider",
-                    "bridgeArm", "sprDummy"}},
+      {kPortalCrane,
+       {"upperBody", "mainArm", "jibHead", "spreaderPivot", "spreader", "ropes", "cab", "upperArm",
+        "extensionArm", "lookatBase", "lookatPivot"}},
+      {kShipCrane,
+       {"trolley", "spreader", "ropes", "cab", "boom", "outCamPivot", "legCollider", "bridgeArm",
+        "sprDummy"}},
       {kSideloader, {"carriage", "lift", "spreader", "cab", "stabiliserFront", "stabiliserRear"}},
   };
   for (const auto& [index, parts] : wanted) {
@@ -281,7 +287,8 @@ TEST(MachineModelsTest, EveryMachineHasItsBodyTagAndMovingParts) {
 // its hoist runs from a carried box clearing two tiers down to a box's roof on the ground.
 TEST(MachineModelsTest, StraddleCarrierClearsTheLineItStraddles) {
   Built b(kStraddle);
-  const Bounds line{{-kBox.x * 0.5f - 0.25f, 0, -40}, {kBox.x * 0.5f + 0.25f, 2 * kTier + kBox.y, 40}};
+  const Bounds line{{-kBox.x * 0.5f - 0.25f, 0, -40},
+                    {kBox.x * 0.5f + 0.25f, 2 * kTier + kBox.y, 40}};
   EXPECT_TRUE(StructureIn(b.m, line).empty()) << StructureIn(b.m, line).front();
   // The clear width between the side frames.
   float left = -1e9f, right = 1e9f;
@@ -290,13 +297,15 @@ TEST(MachineModelsTest, StraddleCarrierClearsTheLineItStraddles) {
   for (BoxCollider* c : cs) {
     if (c->isTrigger() || c->bounds().min.y > 2 * kTier + kBox.y) continue;
     const Bounds bb = c->bounds();
-    if (bb.center().x < 0) left = std::max(left, bb.max.x);
-    else right = std::min(right, bb.min.x);
+    if (bb.center().x < 0)
+      left = std::max(left, bb.max.x);
+    else
+      right = std::min(right, bb.min.x);
   }
   EXPECT_GE(right - left, kBox.x + 0.8f);
   EXPECT_NEAR(right - left, b.dims.straddle.innerWidth, 1e-3f);
-  EXPECT_GE(b.m.spreaderRestHeight - kBox.y, 2 * kTier + 0.5f);   // 1-over-2 carrying
-  EXPECT_GE(b.m.spreaderRestHeight, 2 * kTier + kBox.y + 0.5f);    // 3 high straddled empty
+  EXPECT_GE(b.m.spreaderRestHeight - kBox.y, 2 * kTier + 0.5f);  // 1-over-2 carrying
+  EXPECT_GE(b.m.spreaderRestHeight, 2 * kTier + kBox.y + 0.5f);  // 3 high straddled empty
   const PartMotion& hoist = b.m.motions.at("hoist");
   EXPECT_NEAR(UndersideAfter(b.m, "hoist", hoist.min), kBox.y, 0.02f);
 }
@@ -317,7 +326,8 @@ TEST(MachineModelsTest, RtgSpansSixRowsAndATruckLane) {
   ASSERT_EQ(nl, 4);
   ASSERT_EQ(nr, 4);
   EXPECT_NEAR(r / float(nr) - l / float(nl), 23.47f, 1e-3f);
-  const float rowsFrom = d.firstRowX - kBox.x * 0.5f, rowsTo = d.firstRowX + 5 * 2.53f + kBox.x * 0.5f;
+  const float rowsFrom = d.firstRowX - kBox.x * 0.5f,
+              rowsTo = d.firstRowX + 5 * 2.53f + kBox.x * 0.5f;
   const Bounds block{{rowsFrom, 0, -30}, {rowsTo, 5 * kTier + kBox.y, 30}};
   EXPECT_TRUE(StructureIn(b.m, block).empty()) << StructureIn(b.m, block).front();
   const Bounds lane{{d.truckLaneX - 1.6f, 0, -30}, {d.truckLaneX + 1.6f, 4.3f, 30}};
@@ -427,6 +437,63 @@ TEST(MachineModelsTest, MotionsReachTheGroundAndTheStacks) {
     // Slid out, a box at the spawn pivot clears the truck's side.
     const float boxInner = b.m.part("spawnPivot")->transform().position().x - kBox.x * 0.5f;
     EXPECT_GT(boxInner, b.dims.sideloader.width * 0.5f + 0.3f);
+  }
+}
+
+// Through the physics world: lowering the straddle carrier's spreader onto a box on the ground,
+// the body trigger meets the box first (early enough for the approach to slow down) and the
+// four corners then each enter its "ContainerCollider" before the spreader reaches its roof;
+// carrying a box down onto a trailer, the body trigger meets the trailer's "Trailer" while the
+// box is still more than half a metre above the deck.
+TEST(MachineModelsTest, LoweredSpreaderMeetsABoxAndATrailerInTime) {
+  for (bool trailer : {false, true}) {
+    SCOPED_TRACE(trailer ? "onto a trailer" : "onto a box");
+    test::PhysicsScene p;
+    const MachineDimensions dims = Dims();
+    p.Ground(0.0f);
+    float roof = kBox.y;  // where the spreader's underside stops
+    if (trailer) {
+      SceneObject* t = p.scene.CreateObject("trailerObj");
+      BuildTrailerModel(p.scene, t, dims);
+      roof = dims.trailer.deckHeight + kBox.y;
+    } else {
+      SceneObject* box = p.Container({0, kBox.y * 0.5f, 0});
+      SceneObject* top = p.scene.CreateObject("ContainerCollider", &box->transform());
+      top->tag = "ContainerCollider";
+      top->transform().setLocalPosition({0, kBox.y * 0.5f - 0.3f, 0});
+      top->AddComponent<BoxCollider>(Vec3(kBox.x, 0.6f, kBox.z));
+    }
+    SceneObject* root = p.scene.CreateObject("straddleObj");
+    MachineModel m = BuildMachineModel(p.scene, root, kStraddle, dims);
+    SceneObject* spr = m.part("spreader");
+    std::vector<test::TriggerLog*> logs;
+    for (const char* n : {"SprColFL", "SprColFR", "SprColRL", "SprColRR", "SpreaderBody"})
+      logs.push_back(FindUnder(spr, n)->AddComponent<test::TriggerLog>());
+    const char* wanted = trailer ? "enter:trailerObj:Trailer" : "enter:Container:Container";
+    auto heard = [](const test::TriggerLog* l, const std::string& e) {
+      return std::find(l->events.begin(), l->events.end(), e) != l->events.end();
+    };
+    p.Steps(2);
+    // Onto a trailer the spreader carries a box 2.59 m tall: it stops that much over the deck.
+    const float stop = roof;
+    float bodyAt = -1, cornersAt = -1;
+    for (float y = spr->transform().position().y; y > stop - 0.3f; y -= 0.02f) {
+      spr->transform().setPosition({0, y, 0});
+      p.Steps(1);
+      if (bodyAt < 0 && heard(logs[4], wanted)) bodyAt = y;
+      bool all = !trailer;
+      for (int i = 0; i < 4 && all; ++i)
+        all = heard(logs[size_t(i)], "enter:ContainerCollider:ContainerCollider");
+      if (cornersAt < 0 && all) cornersAt = y;
+    }
+    ASSERT_GT(bodyAt, 0.0f);
+    EXPECT_GT(bodyAt - stop, 0.5f);  // seen before the last half metre, where it slows
+    EXPECT_LT(bodyAt - stop, 2.0f);  // but not from a tier away
+    if (!trailer) {
+      ASSERT_GT(cornersAt, 0.0f);
+      EXPECT_GE(cornersAt, stop + 0.05f);  // gripped where the straddle carrier stops, 5 cm up
+      EXPECT_LT(cornersAt, stop + 0.3f);
+    }
   }
 }
 
