@@ -73,11 +73,12 @@ bench: build
 bench-quick: build
 	ctest --test-dir $(BUILD) -L bench -j $(JOBS) --output-on-failure
 
-# Off-screen views of the demo yard (overview, 2,000 and 3,400 boxes, close-up) as PNGs.
+# Off-screen views as PNGs: the demo yard, the yard map, the test level and five levels as built.
 screenshots: build
 	mkdir -p $(BUILD)/screenshots
 	SDL_VIDEODRIVER=offscreen $(BUILD)/bench/render_bench --png $(BUILD)/screenshots
 	$(BUILD)/bench/yard_map --png $(BUILD)/screenshots/yard_map.png
+	SDL_VIDEODRIVER=offscreen $(BUILD)/bench/level_bench --rounds 2 --png $(BUILD)/screenshots
 	@ls $(BUILD)/screenshots/*.png
 
 clean:

@@ -223,16 +223,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "level_bench: %s\n", error.c_str());
       return 1;
     }
-    // The fly-over's first point: its camera where the first leg ends, turned as it is there.
+    // The fly-over's first frame: its camera at its first position, turned toward the first
+    // point as the first leg turns it, the whole yard in view.
     if (FollowCameraTransformer* f = gc->cameraFollower.get()) {
       f->StopTransformer();
       f->active = false;
+      f->Reset();
       if (!gc->followCamObjList.empty() && gc->followCamObjList[0]) {
-        SceneObject* p = gc->followCamObjList[0].get();
         Vec3 offset, euler;
-        FollowCameraTransformer::OffsetFor(p->tag, f->lookContainerFromTop, &offset, &euler);
-        f->transform().setPositionAndRotation(p->transform().position() + offset,
-                                              QuatFromEuler(euler));
+        FollowCameraTransformer::OffsetFor(gc->followCamObjList[0]->tag, f->lookContainerFromTop,
+                                           &offset, &euler);
+        f->transform().setLocalEulerAngles(euler);
       }
     }
     const int frames = std::max(2, rounds / 2);

@@ -2,7 +2,8 @@
 // concrete floor, a 40 ft box standing beside it, a box hanging at its spreader's spawn pivot
 // and a person for scale, seen at three-quarters and straight from the front; the port truck
 // with its trailer and a box on the trailer's pivot; then a hand-made stretch of yard with the
-// quay, the moored ship under the ship-to-shore crane, and the train.
+// quay, the moored ship under the ship-to-shore crane, and the train; and, when the yard file
+// loads, the whole yard as it lays things out.
 //
 //   machine_preview --png DIR     (SDL_VIDEODRIVER=offscreen draws without a display)
 //
@@ -113,11 +114,13 @@ qs::Bounds WorldBounds(qs::SceneObject* root, qs::SceneObject* also) {
 }
 
 void Report(const char* name, const qs::MachineModel& m) {
+  std::vector<qs::MeshRenderer*> rs;
+  m.root->GetComponentsInChildren(rs, true);
   std::printf(
       "%-12s size %6.2f x %6.2f x %6.2f m (w x h x l), centre (%.2f, %.2f, %.2f), "
-      "spreader at rest %.2f m, %zu wheels, %zu named parts\n",
+      "spreader at rest %.2f m, %zu wheels, %zu drawn parts\n",
       name, m.size.x, m.size.y, m.size.z, m.centre.x, m.centre.y, m.centre.z, m.spreaderRestHeight,
-      m.wheels.size(), m.parts.size());
+      m.wheels.size(), rs.size());
 }
 
 // One machine on its floor with a box beside it and a box at its spreader.
@@ -226,7 +229,7 @@ qs::YardData HandYard(const qs::MachineDimensions& dims) {
   surf("water", "water", {quayEdge + 300.0f, kGround, 0}, {600.0f, 0, 600.0f});
   for (float sx : {-1.0f, 1.0f})
     surf("sts rail", "rail", {railX + sx * dims.ship.gauge * 0.5f, kGround, 0}, {1.0f, 0, 380.0f});
-  surf("quay lane", "lane", {railX + dims.ship.truckLaneX, kGround, 0}, {8.0f, 0, 380.0f});
+  surf("quay lane", "lane", {railX + dims.ship.trolleyRestX, kGround, 0}, {8.0f, 0, 380.0f});
   surf("yard lane", "lane", {railX - 60.0f, kGround, 0}, {12.0f, 0, 380.0f});
   surf("cross lane", "lane", {railX - 100.0f, kGround, -120.0f}, {160.0f, 0, 12.0f});
   surf("pad", "pad", {railX - 110.0f, kGround, 40.0f}, {50.0f, 0, 120.0f});
@@ -278,11 +281,11 @@ bool PreviewYard(qs::GlRenderer& r, const qs::MachineDimensions& dims, const std
     if (w != 3) s.Box(tc.position + Vec3(0, 0, w * qs::SceneryMeasures::kWagonPitch), 0.0f, w);
   // A truck under the crane, waiting.
   qs::SceneObject* truck = s.scene.CreateObject("truckObj");
-  truck->transform().setPosition({dims.ship.truckLaneX, kGround, 10.0f});
+  truck->transform().setPosition({dims.ship.trolleyRestX, kGround, 10.0f});
   qs::BuildMachineModel(s.scene, truck, qs::kPortTruck, dims);
   qs::SceneObject* trailer = s.scene.CreateObject("trailerObj");
   trailer->transform().setPosition(
-      {dims.ship.truckLaneX, kGround, 10.0f + dims.truck.fifthWheelZ - dims.trailer.kingpinZ});
+      {dims.ship.trolleyRestX, kGround, 10.0f + dims.truck.fifthWheelZ - dims.trailer.kingpinZ});
   qs::BuildTrailerModel(s.scene, trailer, dims);
   s.scene.StartPending();
   Report("ship crane", sts);
@@ -301,6 +304,56 @@ bool PreviewYard(qs::GlRenderer& r, const qs::MachineDimensions& dims, const std
   s.Look(tc.position + Vec3(0, 0, 2 * qs::SceneryMeasures::kWagonPitch), {1.0f, 0.25f, 0.2f},
          16.0f);
   ok &= Shoot(r, s, dir, "train_close");
+  return ok;
+}
+
+// The level scene's yard as the yard file lays it: the scenery, every machine at its start pose
+// with the trailers, from above and at the quay, the RTG block and the train.
+bool PreviewRealYard(qs::GlRenderer& r, const qs::MachineDimensions& dims, const std::string& dir) {
+  qs::YardData y;
+  std::string error;
+  if (!qs::LoadYard(qs::AssetDir() + "/yard.json", &y, &error)) {
+    std::printf("no yard file to picture (%s)\n", error.c_str());
+    return true;
+  }
+  Stage s;
+  qs::BuildYardScenery(s.scene, y);
+  for (const qs::MachineInfo& m : qs::kMachines) {
+    qs::SceneObject* root = s.scene.CreateObject(std::string(m.rootName));
+    const qs::Pose& p = y.machines[size_t(m.index)].start;
+    root->transform().setPositionAndRotation(p.position, p.rotation());
+    qs::BuildMachineModel(s.scene, root, m.index, dims);
+  }
+  for (const qs::Pose* p : {&y.trailerStart, &y.autoTrailerStart}) {
+    qs::SceneObject* t = s.scene.CreateObject("trailerObj");
+    t->transform().setPositionAndRotation(p->position, p->rotation());
+    qs::BuildTrailerModel(s.scene, t, dims);
+  }
+  qs::SceneObject* auto_ = s.scene.CreateObject("truckAutoObj");
+  auto_->transform().setPositionAndRotation(y.autoTruck.start.position,
+                                            y.autoTruck.start.rotation());
+  qs::BuildMachineModel(s.scene, auto_, qs::kPortTruck, dims);
+  // Every corner object as a box, so the areas show where their stacks begin.
+  int n = 0;
+  for (const auto& [name, pose] : y.corners) s.Box(pose.position, pose.euler.y, n++);
+  s.scene.StartPending();
+  const Vec3 mid = y.outOfArea.pose.position;
+  s.camera->fieldOfView = 50.0f;
+  s.Look(mid + Vec3(0, -30.0f, 0), {-0.6f, 1.1f, -0.8f}, 260.0f);
+  bool ok = Shoot(r, s, dir, "real_yard_overview");
+  const Vec3 sts = y.machines[qs::kShipCrane].start.position;
+  s.Look(sts + Vec3(20, 10, 0), {-1.0f, 0.55f, -0.7f}, 85.0f);
+  ok &= Shoot(r, s, dir, "real_yard_quay");
+  const Vec3 rtg = y.machines[qs::kRtgCrane].start.position;
+  s.Look(rtg + Vec3(0, 8, 10), {-0.8f, 0.6f, -1.0f}, 40.0f);
+  ok &= Shoot(r, s, dir, "real_yard_rtg");
+  if (const qs::Pose* t = y.corner("containerTrain")) {
+    s.Look(t->position + Vec3(0, 0, 30), {1.0f, 0.5f, -0.6f}, 45.0f);
+    ok &= Shoot(r, s, dir, "real_yard_train");
+  }
+  const Vec3 portal = y.machines[qs::kPortalCrane].start.position;
+  s.Look(portal + Vec3(-15, 10, 0), {0.8f, 0.6f, -1.0f}, 50.0f);
+  ok &= Shoot(r, s, dir, "real_yard_portal");
   return ok;
 }
 
@@ -336,5 +389,6 @@ int main(int argc, char** argv) {
   bool ok = true;
   for (int i = 0; i < qs::kVehicleCount; ++i) ok &= PreviewMachine(renderer, dims, i, dir);
   ok &= PreviewYard(renderer, dims, dir);
+  ok &= PreviewRealYard(renderer, dims, dir);
   return ok ? 0 : 1;
 }

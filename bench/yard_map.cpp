@@ -7,6 +7,7 @@
 // whose glyph atlas keeps its pages in memory, so no window or GL context is needed. North (+Z)
 // is up, east (+X) to the right.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -296,6 +297,23 @@ Colour Livery(unsigned seed) {
   return kLiveries[seed % (sizeof(kLiveries) / sizeof(kLiveries[0]))];
 }
 
+// "stsLaneA" -> "STS lane A", "southCrossLane" -> "south cross lane".
+std::string LaneTitle(const std::string& name) {
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char ch = name[i];
+    if (std::isupper(static_cast<unsigned char>(ch)) && i > 0) out += ' ';
+    out += char(std::tolower(static_cast<unsigned char>(ch)));
+  }
+  for (const char* abbr : {"sts", "rtg"})
+    if (out.rfind(abbr, 0) == 0)
+      for (size_t k = 0; k < 3; ++k)
+        out[k] = char(std::toupper(static_cast<unsigned char>(out[k])));
+  if (out.size() > 2 && out[out.size() - 2] == ' ')
+    out.back() = char(std::toupper(static_cast<unsigned char>(out.back())));
+  return out;
+}
+
 std::string ShortCorner(const std::string& name) {
   return name.rfind("container", 0) == 0 ? name.substr(9) : name;
 }
@@ -425,6 +443,24 @@ void DrawStacks(Map& map) {
         south.y += float(name.back() - '1') * 12.0f;
       text.Draw(ShortCorner(name), south, 11.0f, {0.95f, 0.95f, 0.85f}, Anchor::Below);
     }
+  }
+}
+
+// Names of the lanes the routes and hand-overs use (the lanes between lines go unnamed), at the
+// south end of lanes running north and the west end of lanes running east.
+void DrawLaneNames(Map& map) {
+  const YardData& y = map.y;
+  Labeller& text = map.text;
+  const MapView& v = map.v;
+  for (const SurfaceData& s : y.surfaces) {
+    if (s.kind != "lane" || s.name.rfind("lane", 0) == 0 || s.name.rfind("reachLane", 0) == 0)
+      continue;
+    const Vec2 m(s.area.pose.position.x, s.area.pose.position.z);
+    const bool north = s.area.size.z > s.area.size.x;
+    const Vec2 at = north ? m - Along(s.area.pose.euler.y) * (s.area.size.z * 0.5f - 3.0f)
+                          : m - Across(s.area.pose.euler.y) * (s.area.size.x * 0.5f - 3.0f);
+    text.Draw(LaneTitle(s.name), v(at), 11.0f, {0.85f, 0.85f, 0.80f},
+              north ? Anchor::Above : Anchor::Left);
   }
 }
 
@@ -566,8 +602,8 @@ void DrawPlaces(Map& map) {
     tp.pose = y.trailerPlace;
     tp.size = y.truck.trailerSize;
     c.Fill(Outline(BoxContour(v, tp), 2.5f), {1.0f, 0.95f, 0.2f});
-    text.Draw("trailer place", v(y.trailerPlace.position) + Vec2(14.0f, 0.0f), 14.0f,
-              {1.0f, 0.95f, 0.2f}, Anchor::Left);
+    text.Draw("trailer place", v(y.trailerPlace.position) - Vec2(14.0f, 0.0f), 14.0f,
+              {1.0f, 0.95f, 0.2f}, Anchor::Right);
     const Vec2 look = v(y.autodriveTruckPortalCraneLookAt.position);
     Line(c, look - Vec2(5, 5), look + Vec2(5, 5), 2.0f, kWhite);
     Line(c, look - Vec2(5, -5), look + Vec2(5, -5), 2.0f, kWhite);
@@ -701,6 +737,7 @@ int DrawMap(const YardData& y, const std::string& out) {
   Map map{y, c, text, v, x0, x1, z0, z1, legendWidth};
   DrawGround(map);
   DrawStacks(map);
+  DrawLaneNames(map);
   DrawGroupTitles(map);
   DrawMachines(map);
   DrawReach(map);

@@ -1,5 +1,6 @@
 target_sources(quayside_engine PRIVATE
   services/file_storage.cpp
+  services/game_services.cpp
   services/secure_prefs.cpp
 )
 if(EMSCRIPTEN)

@@ -276,6 +276,13 @@ void GameController::RemapRefs(const RefRemapper& m) {
   m(zxThumbObj);
   m(qeThumbObj);
   m(openSprButtonText);
+  for (auto* r : {&levelCompletedObj, &timeoutObj, &nextLevelButtonObj, &watchButtonEndObj,
+                  &watchTextObj, &coinsObj})
+    m(*r);
+  for (auto* t : {&levelPointText, &levelTimeText, &distanceText, &angleText, &timePointText,
+                  &distancePointText, &anglePointText, &levelEndWatchText, &totalXpText,
+                  &levelCoinsText})
+    m(*t);
 }
 
 }  // namespace qs

@@ -85,6 +85,18 @@ class GameController : public ComponentT<GameController> {
   void naviToRed();
   SceneObject* ReturnVehicle(int vehicleNumber);
 
+  // --- Placement (game_controller_placement.cpp) --------------------------------------------
+  // The spreader's grip test started to pass: the bell and the "Press" hint.
+  void CollidersInContainer(SceneObject* unit);
+  void ColliderExitContainer(SceneObject* unit);
+  // Named as the placement rules name it: plays the level's bell (not the trailer place).
+  void ContainerAtTarget(SceneObject* unit);
+  void PortTruckLoaded(SceneObject* unit);
+
+  // --- Results (game_controller_results.cpp) ------------------------------------------------
+  void LevelEnded(SceneObject* unit);
+  void OnWatchForNextLevel();
+
   // --- Level set-up ------------------------------------------------------------------------
   void StartLevel(int level);
   // Builds again while a fly-over point is missing, at most kMaxRebuilds times; returns the
@@ -181,7 +193,7 @@ class GameController : public ComponentT<GameController> {
   Ref<SceneObject> corner(const std::string& name) const;
   Ref<SceneObject> portalCraneDrop, portalCraneDestination, portalCraneSpawnLocation;
   Ref<ContainerAtDrop> dropScript;
-  Ref<ContainerAtTarget> trailerPlaceScript;
+  Ref<qs::ContainerAtTarget> trailerPlaceScript;
   Ref<BoxCollider> spawnPlaceCol;
   Ref<SceneObject> PortalCranePathGroup, ShipCranePathGroup, RtgCranePathGroup;
   Ref<SceneObject> AutodriveTruckPortalCraneLookAt, autoTruckCamObject;
@@ -203,6 +215,12 @@ class GameController : public ComponentT<GameController> {
 
   // Called at the end of every StartLevel (the log of the build; tests listen too).
   std::function<void(const GameController&, int level)> onLevelBuilt;
+  // --- Level-end panel parts (wired by the scene builder) -----------------------------------
+  Ref<SceneObject> levelCompletedObj, timeoutObj, nextLevelButtonObj, watchButtonEndObj,
+      watchTextObj, coinsObj;
+  Ref<UiText> levelPointText, levelTimeText, distanceText, angleText, timePointText,
+      distancePointText, anglePointText, levelEndWatchText, totalXpText, levelCoinsText;
+
   // Called when the game-over panel opens (the input layer clears its ramps then).
   std::function<void()> onGameOver;
 

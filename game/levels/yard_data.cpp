@@ -82,7 +82,8 @@ class Obj {
     if (!v.is_number_integer())
       Fail(Path(key), std::string("must be a whole number, not ") + TypeName(v));
     const long long n = v.get<long long>();
-    if (n < least || n > 100000) Fail(Path(key), "must be at least " + std::to_string(least));
+    if (n < least || n > 100000)
+      Fail(Path(key), "must be a whole number from " + std::to_string(least) + " to 100000");
     return int(n);
   }
   bool Bool(const std::string& key) {
@@ -346,9 +347,9 @@ void ReadReach(Obj& top, YardData& y) {
   r.portalDeckSector = o.Positive("portalDeckSector");
   std::tie(r.shipRailMin, r.shipRailMax) = o.Range("shipRail");
   std::tie(r.shipTrolleyMin, r.shipTrolleyMax) = o.Range("shipTrolley");
-  r.shipTrolleyOverShip = o.Number("shipTrolleyOverShip");
-  r.shipTrolleyRestX = o.Number("shipTrolleyRestX");
-  r.shipTrolleyScale = o.Positive("shipTrolleyScale");
+  r.shipDeckFrom = o.Number("shipDeckFrom");
+  if (!(r.shipDeckFrom > r.shipTrolleyMin && r.shipDeckFrom < r.shipTrolleyMax))
+    Fail(o.Path("shipDeckFrom"), "must lie within shipTrolley");
   o.Done();
 }
 

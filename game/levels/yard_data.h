@@ -63,27 +63,22 @@ struct MachinePlacement {
 
 // The port truck and its trailer as the layout places them (the automatic truck's are the same).
 struct TruckGeometry {
-  Vec3 trailerSize{2.6f, 1.45f, 13.0f};  // chassis: across, deck height, length
-  float trailerBehind = 6.8f;  // the trailer's root behind the tractor's, along its heading
+  Vec3 trailerSize{2.5f, 1.45f, 12.6f};  // chassis: across, deck height, length
+  float trailerBehind = 6.4f;  // the trailer's root behind the tractor's, along its heading
   float pivotHeight = 2.745f;  // "ContainerPivot" (a carried box's centre) above the ground
-  float triggerAhead = 2.5f;   // the automatic tractor's path trigger ahead of its root
+  float triggerAhead = 1.6f;  // the automatic tractor's path trigger (front axle) ahead of its root
 };
 
 // What the cranes reach, as the layout assumes it (the machines' own data must agree).
 struct CraneReach {
-  float rtgTrolleyMin = -8.9f, rtgTrolleyMax = 8.8f;      // winch bed, local x of the root
+  float rtgTrolleyMin = -8.9f, rtgTrolleyMax = 8.8f;      // winch bed, x from the root, metres
   float portalMinRadius = 8.0f, portalMaxRadius = 32.0f;  // from the slewing centre
   float portalDeckSector = 68.0f;  // degrees either side of the rest heading: deep hoist
-  float shipRailMin = -33.0f, shipRailMax = 69.5f;        // rail travel from the start, world z
-  float shipTrolleyMin = -7.3f, shipTrolleyMax = 27.75f;  // winch bed travel, units
-  float shipTrolleyOverShip = 11.28f;  // from this travel on the spreader reaches the deck
-  float shipTrolleyRestX = -9.6f;      // world x of travel 0, from the root
-  float shipTrolleyScale = 2.45f;      // metres per unit of travel
-  // Winch bed travel that puts the ship-to-shore crane's spreader over world x, for a crane
-  // whose root stands at rootX.
-  float ShipTrolleyTravel(float rootX, float worldX) const {
-    return (worldX - rootX - shipTrolleyRestX) / shipTrolleyScale;
-  }
+  float shipRailMin = -33.0f, shipRailMax = 69.5f;  // rail travel from the start, world z
+  // The ship-to-shore crane's spreader, across the quay: x from the root, metres. From the quay
+  // edge out it may go down to the ship's deck, landward of it only to a box on the ground.
+  float shipTrolleyMin = -7.3f, shipTrolleyMax = 60.0f;
+  float shipDeckFrom = 18.24f;
 };
 
 // Flat ground features for drawing and the map: lanes, pads, rails, quay, water.

@@ -27,6 +27,7 @@
 #include "game/flow/game_controller.h"
 #include "game/flow/game_scene_loader.h"
 #include "game/flow/placement/place_mark.h"
+#include "game/flow/placement/retry_level_on_fail.h"
 #include "game/hud/alert_visibility_changer.h"
 #include "game/hud/follow_camera_transformer.h"
 #include "game/hud/level_panels.h"
@@ -312,7 +313,6 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
   gc->trailerPlaceScript = MakePlace<ContainerAtTarget>(
       scene, "portalCraneDestination", yard.trailerPlace, gc, Vec3(3.0f, 4.0f, 14.0f));
   gc->trailerPlaceScript->crane = gc->portalCraneScript;
-  gc->trailerPlaceScript->trailerScript = gc->trailerController;
   gc->portalCraneDestination = &gc->trailerPlaceScript->gameObject();
   {
     SceneObject* spawn = At(scene, "portalCraneSpawnLocation", yard.spawnArea.pose);
@@ -336,6 +336,7 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
   {
     SceneObject* out = At(scene, "OutOfArea", yard.outOfArea.pose);
     out->AddComponent<BoxCollider>(yard.outOfArea.size, Vec3(0.0f), true);
+    out->AddComponent<RetryLevelOnFail>()->gameRoot = gc;
   }
 
   // Level-wide sounds.
@@ -384,6 +385,23 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
   gc->speedometerNeedleTransform = p.speedometerNeedleTransform;
   gc->alertTextScript = p.alertTextScript;
   gc->scrollTextScript = p.scrollTextScript;
+  if (p.scrollTextScript) p.scrollTextScript->gameRoot = gc;
+  gc->levelCompletedObj = p.levelCompletedObj;
+  gc->timeoutObj = p.timeoutObj;
+  gc->nextLevelButtonObj = p.nextLevelButtonObj;
+  gc->watchButtonEndObj = p.watchButtonEndObj;
+  gc->watchTextObj = p.watchTextObj;
+  gc->coinsObj = p.coinsObj;
+  gc->levelPointText = p.levelPointText;
+  gc->levelTimeText = p.levelTimeText;
+  gc->distanceText = p.distanceText;
+  gc->angleText = p.angleText;
+  gc->timePointText = p.timePointText;
+  gc->distancePointText = p.distancePointText;
+  gc->anglePointText = p.anglePointText;
+  gc->levelEndWatchText = p.levelEndWatchText;
+  gc->totalXpText = p.totalXpText;
+  gc->levelCoinsText = p.coinsText;
   auto bind = [](const Ref<UiButton>& b, auto fn) {
     if (b) b->onClick.AddListener(fn);
   };
@@ -395,6 +413,8 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
                                  &p.gameOverMainMenuButton, &p.repairMainMenuButton})
     bind(*b, [gc] { gc->OnMainMenuClick(); });
   bind(p.endNextLevelButton, [gc] { gc->OnNextLevelClick(); });
+  // The skip button of the time-out variant (endWatchButton is the same button).
+  bind(p.endSkipButton, [gc] { gc->OnWatchForNextLevel(); });
   return gc;
 }
 

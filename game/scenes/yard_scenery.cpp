@@ -153,6 +153,8 @@ class SceneryBuilder {
     std::vector<std::pair<Rect, int>> quays;  // the cut, and which side: 0 +X, 1 -X, 2 +Z, 3 -Z
     for (const SurfaceData& s : yard_.surfaces) {
       if (s.kind != "water") continue;
+      // The water's height is the area's, when it lies under the ground.
+      if (s.area.pose.position.y < g_ - 0.1f) waterY_ = s.area.pose.position.y;
       const Rect w = Of(s.area).Bounds();
       const float cx = (w.x0 + w.x1) * 0.5f, cz = (w.z0 + w.z1) * 0.5f;
       const bool alongZ = (w.z1 - w.z0) >= (w.x1 - w.x0);
@@ -186,7 +188,6 @@ class SceneryBuilder {
     sea->shininess = 80.0f;
     auto wall = k_.Paint({0.50f, 0.49f, 0.46f}, 0.05f);
     auto kerb = k_.Paint({0.92f, 0.78f, 0.12f}, 0.2f);
-    const float waterY = g_ - SceneryMeasures::kWaterBelowGround;
     for (const auto& [w, side] : quays) {
       const bool x = side < 2;
       const float edge = side == 0 ? land.x1 : side == 1 ? land.x0 : side == 2 ? land.z1 : land.z0;
@@ -194,14 +195,14 @@ class SceneryBuilder {
       const float spanLen = x ? land.z1 - land.z0 : land.x1 - land.x0;
       const float spanMid = x ? (land.z0 + land.z1) * 0.5f : (land.x0 + land.x1) * 0.5f;
       const float reach = 2500.0f;  // out to the horizon
-      const Vec3 waterAt = x ? Vec3(edge + sign * reach * 0.5f, waterY, spanMid)
-                             : Vec3(spanMid, waterY, edge + sign * reach * 0.5f);
+      const Vec3 waterAt = x ? Vec3(edge + sign * reach * 0.5f, waterY_, spanMid)
+                             : Vec3(spanMid, waterY_, edge + sign * reach * 0.5f);
       k_.Empty("Water", root_, waterAt)
           ->AddComponent<MeshRenderer>(x ? meshes::Plane(reach, spanLen + 2 * reach, 24.0f, 80.0f)
                                          : meshes::Plane(spanLen + 2 * reach, reach, 24.0f, 80.0f),
                                        sea)
           ->castShadows = false;
-      const float depth = SceneryMeasures::kWaterBelowGround + 1.0f;
+      const float depth = g_ - waterY_ + 1.0f;
       const Vec3 wallSize = x ? Vec3(1.0f, depth, spanLen) : Vec3(spanLen, depth, 1.0f);
       const Vec3 wallAt = x ? Vec3(edge - sign * 0.5f, g_ - depth * 0.5f, spanMid)
                             : Vec3(spanMid, g_ - depth * 0.5f, edge - sign * 0.5f);
@@ -225,19 +226,31 @@ class SceneryBuilder {
     auto asphalt = Textured("lane", textures::Asphalt(), Vec4(1.0f), 0.08f);
     auto pad = Textured("pad", textures::Concrete(7), {0.78f, 0.78f, 0.76f, 1});
     auto quay = Textured("quay", textures::Concrete(9), {0.95f, 0.94f, 0.90f, 1});
+    // Heights over the ground, centimetres apart so that overlapping surfaces never flicker even
+    // seen from far off (the depth buffer resolves a few centimetres at 600 m): a pad that covers
+    // a whole part of the yard lies lowest, the pads on it next, the quay over those, the lanes
+    // on top, each crossing lane a little above the one before.
     int lane = 0;
     for (const SurfaceData& s : yard_.surfaces) {
       if (s.kind == "lane") {
-        // Lanes that cross lie a millimetre apart, so their crossing never flickers.
-        Plane("Lane", s.area, 0.03f + 0.002f * float(lane++ % 8), 0.0f, asphalt);
+        Plane("Lane", s.area, 0.09f + 0.01f * float(lane++ % 5), 0.0f, asphalt);
       } else if (s.kind == "pad") {
-        Plane("Pad", s.area, 0.015f, 12.0f, pad);
+        const bool wide = s.area.size.x * s.area.size.z > 20000.0f;
+        Plane("Pad", s.area, wide ? 0.02f : 0.04f, 12.0f, pad);
       } else if (s.kind == "quay") {
-        Plane("Quay", s.area, 0.01f, 10.0f, quay);
+        // The narrow edge strip lies on the quay it borders.
+        const bool strip = std::min(s.area.size.x, s.area.size.z) < 2.0f;
+        Plane("Quay", s.area, strip ? 0.07f : 0.06f, 10.0f, quay);
       } else if (s.kind == "rail") {
         CraneRails(s.area);
       } else if (s.kind == "track") {
-        Railway(s.area, g_ + 0.35f);
+        // Under the train, its rails stand where the wagons' wheels do.
+        const Pose* train = yard_.corner("containerTrain");
+        const bool carries =
+            train && Of(s.area).Contains(Vec2(train->position.x, train->position.z));
+        Railway(s.area, carries
+                            ? train->position.y - kHalfBox - SceneryMeasures::kWagonDeckAboveRail
+                            : g_ + 0.15f);
       }
     }
   }
@@ -253,8 +266,9 @@ class SceneryBuilder {
     std::vector<float> xs =
         w < 2.0f ? std::vector<float>{0.0f} : std::vector<float>{-w * 0.5f + 0.5f, w * 0.5f - 0.5f};
     for (float x : xs) {
-      k_.Box("RailBeam", o, {x, 0.02f, 0}, {0.9f, 0.04f, l}, beam);
-      k_.Box("Rail", o, {x, 0.09f, 0}, {0.15f, 0.12f, l}, k_.steel);
+      // Set in the quay: the beam's top between the quay's and the lanes', the rail's over both.
+      k_.Box("RailBeam", o, {x, 0.04f, 0}, {0.9f, 0.07f, l}, beam);
+      k_.Box("Rail", o, {x, 0.11f, 0}, {0.15f, 0.1f, l}, k_.steel);
     }
   }
 
@@ -265,6 +279,16 @@ class SceneryBuilder {
     if (w > l) std::swap(w, l), yaw += 90.0f;
     SceneObject* o =
         k_.Empty("Railway", root_, {a.pose.position.x, 0, a.pose.position.z}, AngleAxis(yaw, kUp));
+    // Rails laid flush with the yard are set in a concrete bed, only their heads showing (over
+    // the pads, as the lanes are).
+    if (railTop < g_ + 0.2f) {
+      k_.Box("TrackBed", o, {0, g_ + 0.045f, 0}, {std::max(w, 3.2f), 0.01f, l},
+             k_.Paint({0.36f, 0.36f, 0.35f}, 0.02f));
+      for (float x : {-0.7175f, 0.7175f})
+        k_.Box("Rail", o, {x, std::max(railTop, g_ + 0.07f) - 0.015f, 0}, {0.08f, 0.03f, l},
+               k_.steel);
+      return;
+    }
     const float sleeperTop = railTop - 0.16f;
     const float ballastTop = std::max(g_ + 0.02f, sleeperTop - 0.12f);
     k_.Box("Ballast", o, {0, (g_ + ballastTop) * 0.5f, 0},
@@ -285,8 +309,9 @@ class SceneryBuilder {
 
   bool Free(const Vec2& p) const {
     if (!land_.Contains(p.x, p.y)) return false;
+    // Pads are only the ground's cover; stack areas are tested below.
     for (const SurfaceData& s : yard_.surfaces)
-      if (Of(s.area).Contains(p, 1.0f)) return false;
+      if (s.kind != "pad" && Of(s.area).Contains(p, 1.0f)) return false;
     for (const YardArea& a : yard_.areas) {
       // The RTG's wheel lanes and legs run well outside its block.
       const float margin = a.name == "rtgBlock" ? 9.0f : 3.0f;
@@ -307,7 +332,8 @@ class SceneryBuilder {
     }
     for (int i = 0; i < kVehicleCount; ++i) {
       const Vec3& s = yard_.machines[size_t(i)].start.position;
-      const float clear = i == kPortalCrane ? 22.0f : i == kShipCrane ? 30.0f : 8.0f;
+      // The portal crane's jib sweeps 33 m round it, low enough to meet a mast.
+      const float clear = i == kPortalCrane ? 36.0f : i == kShipCrane ? 30.0f : 8.0f;
       if (glm::length(Vec2(s.x, s.z) - p) < clear) return false;
     }
     return true;
@@ -357,9 +383,16 @@ class SceneryBuilder {
     const float x1 = float(cols - 1) * dx + SceneryMeasures::kShipSideMargin;
     const float z0 = -dz * 0.5f - 1.0f, z1 = float(rows - 1) * dz + dz * 0.5f + 1.0f;
     const float beam = x1 - x0, xm = (x0 + x1) * 0.5f;
-    const float waterY = yard_.groundY - SceneryMeasures::kWaterBelowGround - c->position.y;
+    const float waterY = waterY_ - c->position.y;
     const float deck = hatchTop - 1.4f;  // main deck under the hatch coamings
-    const float sternLen = 26.0f, bowLen = 34.0f;
+    // A "hull" area gives the ship's ends; without one it has a stern and a bow of its own.
+    float sternLen = 26.0f, bowLen = 34.0f;
+    for (const SurfaceData& s : yard_.surfaces)
+      if (s.kind == "hull") {
+        const Rect h = Of(s.area).Bounds();
+        sternLen = std::max(12.0f, z0 - (h.z0 - c->position.z));
+        bowLen = std::max(10.0f, (h.z1 - c->position.z) - z1);
+      }
     const float zs = z0 - sternLen, zb = z1 + bowLen;
     // Hull outline: a square stern, the parallel body, the bow narrowing to its stem.
     std::vector<Vec2> hull = {{x0 + 2.0f, zs},
@@ -412,8 +445,9 @@ class SceneryBuilder {
            k_.Paint({0.95f, 0.52f, 0.12f}, 0.25f));
     k_.Box("BridgeWindows", ship, {xm, deck + houseH + 1.9f, houseFront + 0.02f},
            {beam - 2.0f, 1.2f, 0.1f}, k_.glass);
-    k_.Box("Funnel", ship, {xm, deck + houseH + 3.0f, houseFront - houseLen - 4.0f},
-           {5.0f, 9.0f, 4.0f}, k_.Paint({0.15f, 0.15f, 0.17f}, 0.2f));
+    const float funnelZ = std::max(houseFront - houseLen - 3.0f, zs + 3.0f);
+    k_.Box("Funnel", ship, {xm, deck + houseH + 3.0f, funnelZ}, {5.0f, 9.0f, 4.0f},
+           k_.Paint({0.15f, 0.15f, 0.17f}, 0.2f));
     k_.Box("Forecastle", ship, {xm, deck + 1.6f, z1 + bowLen * 0.3f},
            {beam * 0.85f, 3.2f, bowLen * 0.45f}, k_.Paint({0.36f, 0.40f, 0.36f}, 0.1f));
   }
@@ -477,6 +511,7 @@ class SceneryBuilder {
   MachineModel scratch_;
   modelkit::Kit k_;
   float g_;
+  float waterY_ = g_ - SceneryMeasures::kWaterBelowGround;
   SceneObject* root_ = nullptr;
   Rect land_{-1e9f, -1e9f, 1e9f, 1e9f};
 };

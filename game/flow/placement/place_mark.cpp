@@ -1,5 +1,7 @@
 #include "game/flow/placement/place_mark.h"
 
+#include <cmath>
+
 #include "engine/physics/rigid_body.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
@@ -9,8 +11,64 @@
 
 namespace qs {
 
+YawResult YawTest(float objectYaw, float placeYaw, float tolerance) {
+  const float d = objectYaw - placeYaw;
+  if (objectYaw < 180.0f) return {-tolerance < d && d < tolerance, std::fabs(d)};
+  return {180.0f - tolerance < d && d < 180.0f + tolerance, std::fabs(d) - 180.0f};
+}
+
 void PlaceMark::SetMarkColor(const Vec4& c) {
-  if (auto* r = gameObject().GetComponentInChildren<MeshRenderer>(true)) r->material()->setColor(c);
+  auto* first = gameObject().GetComponentInChildren<MeshRenderer>(true);
+  if (!first) return;
+  // The pieces painted like the first share its material; once the first owns a copy they
+  // share that copy, so the test still finds them at the next change.
+  const std::shared_ptr<Material> paint = first->sharedMaterial;
+  Material* own = first->material();
+  if (paint.get() != own) {
+    std::vector<MeshRenderer*> all;
+    gameObject().GetComponentsInChildren<MeshRenderer>(all, true);
+    for (MeshRenderer* r : all)
+      if (r != first && r->sharedMaterial == paint) r->sharedMaterial = first->sharedMaterial;
+  }
+  own->setColor({c.x, c.y, c.z, own->color().w});
+}
+
+Vec4 PlaceMark::MarkColor() const {
+  auto* first = gameObject().GetComponentInChildren<MeshRenderer>(true);
+  return first && first->sharedMaterial ? first->sharedMaterial->color() : Vec4(0.0f);
+}
+
+void PlaceMark::ShowArrow(bool on) {
+  if (arrowObject) arrowObject->SetActive(on);
+}
+
+void PlaceMark::ResetCollider() {
+  SetMarkColor(kWaiting);
+  ShowArrow(true);
+}
+
+void PlaceMark::Forget() {
+  target = nullptr;
+  targetTrans = nullptr;
+}
+
+void PlaceMark::Bell() {
+  if (gameRoot) gameRoot->ContainerAtTarget(&gameObject());
+}
+
+bool PlaceMark::Measure(float tolerance) {
+  readout = {};
+  if (!targetTrans) return false;
+  const Transform& p = transform();
+  const Transform& o = targetTrans->transform();
+  const YawResult yaw = YawTest(Yaw(o.rotation()), Yaw(p.rotation()), tolerance);
+  readout.present = true;
+  readout.distance = glm::length(o.position() - p.position());
+  readout.angle = yaw.angle;
+  readout.near = readout.distance < kPlaceRadius;
+  readout.square = yaw.square;
+  readout.released = target && target->useGravity();
+  return true;
 }
 
 void PlaceMark::RemapRefs(const RefRemapper& m) {
@@ -18,17 +76,6 @@ void PlaceMark::RemapRefs(const RefRemapper& m) {
   m(target);
   m(targetTrans);
   m(arrowObject);
-}
-
-void ContainerAtTarget::RemapRefs(const RefRemapper& m) {
-  PlaceMark::RemapRefs(m);
-  m(trailerScript);
-  m(crane);
-}
-
-void PlaceMark::ResetCollider() {
-  SetMarkColor(kWaiting);
-  if (arrowObject) arrowObject->SetActive(true);
 }
 
 }  // namespace qs

@@ -172,7 +172,7 @@ bool LoadMachineDimensionsFromString(const std::string& key, const std::string& 
 }
 
 bool LoadMachineDimensions(const std::string& dir, MachineDimensions* out, std::string* error) {
-  MachineDimensions next;
+  MachineDimensions next{};
   for (const FileEntry& f : kFiles) {
     const std::string path = dir + "/" + f.key + ".json";
     std::ifstream in(path, std::ios::binary);
@@ -449,6 +449,8 @@ RopeRig Kit::Ropes(SceneObject* parent, const Vec3& top, float restLength, int a
 
 SceneObject* Kit::Name(const std::string& key, SceneObject* o) {
   model.parts[key] = o;
+  // Also under the object's own name, which camera rigs and companion code may use.
+  model.parts.emplace(o->name, o);
   return o;
 }
 

@@ -44,6 +44,7 @@ struct BoxMeasures {
 };
 
 // ---- Dimensions, as read from assets/machines/<key>.json ----
+// Fields carry the names of the files' entries; each entry's note says what it is and why.
 
 struct SpreaderDims {
   float frameHeight = 0.45f;         // underside to the top of the main frame
@@ -120,7 +121,8 @@ struct PortalDims {
   RopeDims rope;
   // Top of the slewing ring, where the upper body turns.
   float SlewTop() const { return portalHeight + 1.8f; }
-  // The jib's tip at a luff angle (degrees), in the upper body's frame.
+  // The jib's tip at a luff angle (degrees), in the upper body's frame (which stands on the
+  // ground, as the root does).
   Vec3 TipAt(float luff) const;
 };
 
@@ -128,7 +130,7 @@ struct ShipCraneDims {
   float gauge, portalLength, legWidth, portalBeamHeight, boomHeight, boomDepth, girderSpacing,
       outreach, backreach, apexHeight, apexX, trolleyLength, trolleyTravelBack, trolleyTravelOut,
       quayEdgeX, spreaderRestUnderside, hoistUp, hoistDownGround, hoistDownDeck, railTravelMinus,
-      railTravelPlus, truckLaneX, mass;
+      railTravelPlus, trolleyRestX, mass;
   Vec3 paint, spreaderPaint;
   SpreaderDims spreader;
   RopeDims rope;
@@ -214,6 +216,7 @@ void ReadShipCraneDims(DimReader& r, ShipCraneDims* d);
 
 // How one moving part moves: along (or, for a rotation, about) `axis` in its parent's frame,
 // by an amount in [min, max] measured from its pose as built (0 there). Metres or degrees.
+// Parts that turn are built with no rotation of their own, so a turn by v is AngleAxis(v, axis).
 struct PartMotion {
   std::string part;
   Vec3 axis{0, 1, 0};
@@ -244,6 +247,8 @@ struct ModelWheel {
 
 struct MachineModel {
   SceneObject* root = nullptr;
+  // By key ("spreader", "trolley", "cab", ...) and by the part's object name ("WinchBed",
+  // "PCUpperBody", "SprColFL", ...).
   std::map<std::string, SceneObject*> parts;
   std::map<std::string, PartMotion> motions;
   std::vector<ModelWheel> wheels;
@@ -338,7 +343,7 @@ class Kit {
   // or local z (axis 2). The rest length top - bottom must be lengthPerScale x restScale.
   RopeRig Ropes(SceneObject* parent, const Vec3& top, float restLength, int axis, const RopeDims& d,
                 const std::vector<Vec2>& strands);
-  // Registers a part under its name and returns it.
+  // Registers a part under its key (and its object's name, unless taken) and returns it.
   SceneObject* Name(const std::string& key, SceneObject* o);
   void Motion(const std::string& key, const std::string& part, const Vec3& axis, bool rotation,
               float min, float max);

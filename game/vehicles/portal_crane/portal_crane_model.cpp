@@ -17,8 +17,7 @@ namespace qs {
 
 Vec3 PortalDims::TipAt(float luff) const {
   const float e = (jibBaseElevation + luff) * kDeg2Rad;
-  return {0, jibPivotHeight - SlewTop() + jibLength * std::sin(e),
-          jibPivotZ + jibLength * std::cos(e)};
+  return {0, jibPivotHeight + jibLength * std::sin(e), jibPivotZ + jibLength * std::cos(e)};
 }
 
 void ReadPortalDims(DimReader& r, PortalDims* d) {
@@ -51,16 +50,14 @@ void ReadPortalDims(DimReader& r, PortalDims* d) {
           "the jib must pivot on the upper body, above the slewing ring");
   r.Check(d->jibBaseElevation + d->luffMax < 85.0f, "luffMax",
           "the jib must not luff past upright");
-  // At its steepest the jib still holds a box, whichever way it is turned, clear of the portal.
-  const float corner = std::hypot(d->gauge * 0.5f, d->portalLength * 0.5f) + d->legWidth;
-  r.Check(d->TipAt(d->luffMax).z - BoxMeasures::k40.z * 0.5f > corner, "luffMax",
-          "at its steepest the jib must still hold a box clear of the portal");
+  // At its steepest the jib still lowers a box lying across it past the portal's legs.
+  r.Check(d->TipAt(d->luffMax).z - BoxMeasures::k40.x * 0.5f > d->gauge * 0.5f + d->legWidth,
+          "luffMax", "at its steepest the jib must still lower a box past the portal's legs");
   r.Check(d->tailRadius > d->houseLength - d->jibPivotZ + 0.3f, "tailRadius",
           "the counterweight must stand behind the machinery house");
   // At its steepest, the spreader must reach the roof of a box on the ground.
-  const float sprAt = d->SlewTop() + d->TipAt(d->luffMax).y - 0.5f -
-                      d->rope.lengthPerScale * d->rope.restScale - d->spreader.frameHeight -
-                      d->spreader.headHeight;
+  const float sprAt = d->TipAt(d->luffMax).y - 0.5f - d->rope.lengthPerScale * d->rope.restScale -
+                      d->spreader.frameHeight - d->spreader.headHeight;
   r.Check(sprAt - d->hoistDownSector <= BoxMeasures::k40.y + 0.01f, "hoistDownSector",
           "must bring the spreader to the ground at the steepest jib");
   r.Check(d->hoistDownOutside <= d->hoistDownSector, "hoistDownOutside",
@@ -105,32 +102,35 @@ MachineModel BuildPortalCraneModel(Scene& scene, SceneObject* root, const Portal
   k.Cylinder("SlewRing", body, {0, top + 1.5f, 0}, 2.6f, 0.6f, k.dark);
 
   // Upper body, slewing about its Y.
-  SceneObject* pivot = k.Empty("PCUpperBodyPivot", body, {0, d.SlewTop(), 0});
+  // The upper body turns about the root's own vertical: its frame stands on the ground.
+  SceneObject* pivot = k.Empty("PCUpperBodyPivot", body, Vec3(0.0f));
+  const float u = d.SlewTop();
   SceneObject* upper = k.Name("upperBody", k.Empty("PCUpperBody", pivot, Vec3(0.0f)));
   k.Name("lookatBase", k.Empty("LookatBase", upper, Vec3(0.0f)));
   k.Name("lookatPivot", k.Empty("LookatContainer", pivot, Vec3(0.0f)));
   const float houseFront = d.jibPivotZ;
   const float houseBack = houseFront - d.houseLength;
-  k.Box("Platform", upper, {0, 0.2f, (houseFront + houseBack) * 0.5f - 0.5f},
+  k.Box("Platform", upper, {0, u + 0.2f, (houseFront + houseBack) * 0.5f - 0.5f},
         {d.houseWidth + 0.6f, 0.4f, d.houseLength + 1.0f}, k.dark);
-  k.Box("MachineryHouse", upper, {0, 0.4f + d.houseHeight * 0.5f, (houseFront + houseBack) * 0.5f},
+  k.Box("MachineryHouse", upper,
+        {0, u + 0.4f + d.houseHeight * 0.5f, (houseFront + houseBack) * 0.5f},
         {d.houseWidth, d.houseHeight, d.houseLength}, paint);
   const float cwLen = d.tailRadius + houseBack;  // from the house's back to the tail radius
-  k.Box("Counterweight", upper, {0, 1.9f, houseBack - cwLen * 0.5f},
+  k.Box("Counterweight", upper, {0, u + 1.9f, houseBack - cwLen * 0.5f},
         {d.houseWidth - 0.8f, 3.0f, cwLen}, k.concrete);
   // The A-frame at the front of the house carries the jib's foot.
-  const float footY = d.jibPivotHeight - d.SlewTop();
+  const float footY = d.jibPivotHeight;
   for (float sx : {-1.0f, 1.0f})
-    k.Beam("JibFoot", upper, {sx * (d.jibWidth * 0.5f + 0.3f), 0.4f, houseFront - 1.5f},
+    k.Beam("JibFoot", upper, {sx * (d.jibWidth * 0.5f + 0.3f), u + 0.4f, houseFront - 1.5f},
            {sx * (d.jibWidth * 0.5f + 0.3f), footY, houseFront}, {0.5f, 0.5f}, paint);
-  k.Cab(upper, {-d.houseWidth * 0.5f + 0.9f, d.houseHeight * 0.55f, houseFront + 1.0f},
+  k.Cab(upper, {d.houseWidth * 0.5f - 0.9f, u + d.houseHeight * 0.55f, houseFront + 1.0f},
         {1.8f, 2.4f, 2.0f}, paint);
   // The hoist's tower over the house, with the rope sheaves at its head.
-  const float towerTop = d.houseHeight + 7.0f;
+  const float towerTop = u + d.houseHeight + 7.0f;
   for (float sx : {-1.0f, 1.0f}) {
-    k.Beam("TowerFront", upper, {sx * 1.6f, d.houseHeight + 0.4f, houseFront - 1.0f},
+    k.Beam("TowerFront", upper, {sx * 1.6f, u + d.houseHeight + 0.4f, houseFront - 1.0f},
            {sx * 0.9f, towerTop, houseFront - 2.5f}, {0.6f, 0.6f}, paint);
-    k.Beam("TowerBack", upper, {sx * 1.6f, d.houseHeight + 0.4f, houseBack + 0.8f},
+    k.Beam("TowerBack", upper, {sx * 1.6f, u + d.houseHeight + 0.4f, houseBack + 0.8f},
            {sx * 0.9f, towerTop, houseFront - 2.5f}, {0.6f, 0.6f}, paint);
   }
   k.Box("TowerHead", upper, {0, towerTop + 0.3f, houseFront - 2.5f}, {2.6f, 0.8f, 1.2f}, paint);
@@ -161,7 +161,7 @@ MachineModel BuildPortalCraneModel(Scene& scene, SceneObject* root, const Portal
   const float along = L * 0.28f;
   const Vec3 onArm(0, along * std::sin(e) - 0.7f * std::cos(e),
                    along * std::cos(e) + 0.7f * std::sin(e));
-  const Vec3 onHouse(0, 0.9f, houseFront + 0.6f);
+  const Vec3 onHouse(0, u + 0.9f, houseFront + 0.6f);
   const Vec3 armAtRest = Vec3(0, footY, d.jibPivotZ) + onArm;  // in the upper body's frame
   const float len = glm::length(armAtRest - onHouse);
   SceneObject* upPivot = k.Empty("PCUpperArmPivot", upper, onHouse);
@@ -180,8 +180,7 @@ MachineModel BuildPortalCraneModel(Scene& scene, SceneObject* root, const Portal
   k.Motion("level", "jibHead", kRight, true, d.luffMin, d.luffMax);
   k.Motion("hoist", "spreaderPivot", kUp, false, -d.hoistDownSector, d.hoistUp);
   k.Motion("spreaderTurn", "spreader", kUp, true, -360.0f, 360.0f);
-  m.spreaderRestHeight =
-      d.SlewTop() + d.TipAt(0.0f).y - 0.5f - ropeLen - s.headHeight - s.frameHeight;
+  m.spreaderRestHeight = d.TipAt(0.0f).y - 0.5f - ropeLen - s.headHeight - s.frameHeight;
   k.MeasureSize();
   return m;
 }

@@ -40,7 +40,7 @@ void ReadShipCraneDims(DimReader& r, ShipCraneDims* d) {
   r.Num("hoistDownDeck", &d->hoistDownDeck, 5.0f, 70.0f);
   r.Num("railTravelMinus", &d->railTravelMinus, 0.0f, 300.0f);
   r.Num("railTravelPlus", &d->railTravelPlus, 0.0f, 300.0f);
-  r.Num("truckLaneX", &d->truckLaneX, -20.0f, 20.0f);
+  r.Num("trolleyRestX", &d->trolleyRestX, -20.0f, 20.0f);
   r.Num("mass", &d->mass, 100000.0f, 3000000.0f);
   r.Colour("paint", &d->paint);
   r.Colour("spreaderPaint", &d->spreaderPaint);
@@ -48,12 +48,12 @@ void ReadShipCraneDims(DimReader& r, ShipCraneDims* d) {
   r.Rope(&d->rope);
   if (!r.ok()) return;
   const float xw = d->gauge * 0.5f;
-  r.Check(std::fabs(d->truckLaneX) + 2.5f < xw - d->legWidth * 0.5f, "truckLaneX",
-          "the truck lane must run between the legs");
+  r.Check(std::fabs(d->trolleyRestX) + d->trolleyLength * 0.5f < xw - d->legWidth * 0.5f,
+          "trolleyRestX", "the trolley rests between the legs");
   r.Check(d->quayEdgeX > xw + d->legWidth, "quayEdgeX", "the quay edge lies beyond the rail");
-  r.Check(d->truckLaneX + d->trolleyTravelOut + d->trolleyLength * 0.5f < xw + d->outreach,
+  r.Check(d->trolleyRestX + d->trolleyTravelOut + d->trolleyLength * 0.5f < xw + d->outreach,
           "trolleyTravelOut", "the trolley must stay on the boom");
-  r.Check(d->truckLaneX - d->trolleyTravelBack - d->trolleyLength * 0.5f > -xw - d->backreach,
+  r.Check(d->trolleyRestX - d->trolleyTravelBack - d->trolleyLength * 0.5f > -xw - d->backreach,
           "trolleyTravelBack", "the trolley must stay on the backreach");
   r.Check(d->spreaderRestUnderside - d->hoistDownGround <= BoxMeasures::k40.y + 0.01f,
           "hoistDownGround", "over the quay the spreader must reach the roof of a box on it");
@@ -143,16 +143,17 @@ MachineModel BuildShipCraneModel(Scene& scene, SceneObject* root, const ShipCran
   k.Beam("ForestayRight", body, apex + Vec3(0, 0, gz), {stayX, gtop, gz}, {0.5f, 0.5f}, paint);
   k.Name("bridgeArmHinge", hinge);
 
-  // Trolley, cab and spreader. WbDummy marks the trolley's rest; the trolley runs along its x.
+  // Trolley, cab and spreader. WbDummy marks the trolley's rest, on the ground under it (camera
+  // rigs are placed in its frame as in the root's); the trolley runs along its x.
   const float ropeTop = d.RopeTop();
-  SceneObject* wb = k.Empty("WbDummy", body, {d.truckLaneX, ropeTop, 0});
+  SceneObject* wb = k.Empty("WbDummy", body, {d.trolleyRestX, 0, 0});
   SceneObject* trolley = k.Name("trolley", k.Empty("WinchBed", wb, Vec3(0.0f)));
-  k.Box("TrolleyFrame", trolley, {0, 1.7f, 0}, {d.trolleyLength, 3.4f, d.girderSpacing - 1.6f},
-        k.dark);
-  k.Box("TrolleyDeck", trolley, {0, 3.5f, 0}, {d.trolleyLength, 0.4f, d.girderSpacing + 1.6f},
-        paint);
-  k.Cab(trolley, {-d.trolleyLength * 0.5f + 0.3f, -1.3f, 0}, {2.2f, 2.6f, 2.4f}, paint);
-  SceneObject* sprDummy = k.Name("sprDummy", k.Empty("SprDummy", trolley, Vec3(0.0f)));
+  k.Box("TrolleyFrame", trolley, {0, ropeTop + 1.7f, 0},
+        {d.trolleyLength, 3.4f, d.girderSpacing - 1.6f}, k.dark);
+  k.Box("TrolleyDeck", trolley, {0, ropeTop + 3.5f, 0},
+        {d.trolleyLength, 0.4f, d.girderSpacing + 1.6f}, paint);
+  k.Cab(trolley, {-d.trolleyLength * 0.5f + 0.3f, ropeTop - 1.3f, 0}, {2.2f, 2.6f, 2.4f}, paint);
+  SceneObject* sprDummy = k.Name("sprDummy", k.Empty("SprDummy", trolley, {0, ropeTop, 0}));
   const SpreaderDims& s = d.spreader;
   const float ropeLen = d.rope.lengthPerScale * d.rope.restScale;
   modelkit::SpreaderParts sp = k.Spreader(sprDummy, {0, -ropeLen - s.headHeight - s.frameHeight, 0},

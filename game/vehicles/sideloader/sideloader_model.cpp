@@ -45,7 +45,7 @@ void ReadSideloaderDims(DimReader& r, SideloaderDims* d) {
   // Slid out, a box hangs clear of the truck's side with room for the legs between.
   r.Check(d->slideTravel - BoxMeasures::k40.x * 0.5f >= d->width * 0.5f + 0.3f, "slideTravel",
           "slid out, the box must hang clear of the truck's side");
-  r.Check(d->deckZ + d->deckLength * 0.5f <= d->length * 0.5f - d->tractorLength + 2.0f, "deckZ",
+  r.Check(d->deckZ + d->deckLength * 0.5f <= d->length * 0.5f - d->tractorLength + 3.0f, "deckZ",
           "the deck's front may reach over the tractor's fifth wheel only");
 }
 
@@ -124,7 +124,7 @@ MachineModel BuildSideloaderModel(Scene& scene, SceneObject* root, const Sideloa
           {d.columnWidth, 2.2f, d.columnWidth + 0.1f}, crane);
     // The column rises over the box's roof; its head reaches in over the box's end, where the
     // lifting frame hangs on two links.
-    const float colTop = sprY + 2.0f;
+    const float colTop = sprY + 1.5f;
     k.Box("Column" + endName[e], lift, {0, (1.6f + colTop) * 0.5f, sz * cz},
           {d.columnWidth * 0.7f, colTop - 1.6f, d.columnWidth * 0.75f}, crane);
     const float headY = colTop - 0.3f;

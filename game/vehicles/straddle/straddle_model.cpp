@@ -91,8 +91,8 @@ MachineModel BuildStraddleModel(Scene& scene, SceneObject* root, const StraddleD
         {span - 1.0f, 1.6f, d.length * 0.35f}, paint);
   k.Box("Exhaust", root, {1.0f, topY + 2.0f, -d.length * 0.35f}, {0.3f, 0.8f, 0.3f}, k.dark);
 
-  // The cab on the front of the top frame, on the right, looking ahead and down.
-  const Vec3 cabAt(xw - d.cabWidth * 0.5f + d.legWidth * 0.5f, topY + d.cabHeight * 0.5f,
+  // The cab on the front of the top frame, on the left, looking ahead and down.
+  const Vec3 cabAt(-(xw - d.cabWidth * 0.5f + d.legWidth * 0.5f), topY + d.cabHeight * 0.5f,
                    d.length * 0.5f - d.cabLength * 0.5f + 0.3f);
   k.Cab(root, cabAt, {d.cabWidth, d.cabHeight, d.cabLength}, paint);
   k.Box("Beacon", root, {0, topY + 1.75f, -d.length * 0.25f}, {0.25f, 0.3f, 0.25f}, k.lamp);

@@ -319,7 +319,7 @@ TEST(YardFile, RefusesBrokenCopiesNamingTheEntry) {
        "areas.rtgBlock.corners[0]: unknown corner containerMoon"},
       {"a missing area", [](json& j) { j["areas"].erase(8); }, "areas.train: missing"},
       {"an area with no rows", [](json& j) { j["areas"][0]["l"] = 0; },
-       "areas[0].l: must be at least 1"},
+       "areas[0].l: must be a whole number from 1"},
       {"a path to nowhere", [&](json& j) { rtgPoints(j)[3]["next"] = "nowhere"; },
        "pathGroups.RtgCranePathGroup.points[3].next: names no point of RtgCranePathGroup: nowhere"},
       {"a speed with a fraction", [&](json& j) { rtgPoints(j)[0]["targetSpeed"] = 2.5; },
@@ -478,7 +478,10 @@ TEST(YardLayout, MachinesStartOnTheGroundFacingAlongTheirLanes) {
   for (const MachineInfo& m : kMachines) all.push_back({std::string(m.key), &Machine(m.index)});
   all.push_back({"autoTruck", &y.autoTruck});
   for (const auto& [name, m] : all) {
-    EXPECT_NEAR(m->start.position.y, y.groundY, 1e-3f) << name;
+    // The ship-to-shore crane's root stands up at its portal beam (its model on the ground),
+    // where the fly-over's camera, 15 m below the root, still looks down at it.
+    const float rootHeight = name == "ship" ? 25.0f : 0.0f;
+    EXPECT_NEAR(m->start.position.y, y.groundY + rootHeight, 1e-3f) << name;
     EXPECT_NEAR(std::fmod(m->start.euler.y, 90.0f), 0.0f, 1e-3f) << name;
     EXPECT_EQ(m->start.euler.x, 0.0f) << name;
     EXPECT_EQ(m->start.euler.z, 0.0f) << name;
@@ -546,7 +549,8 @@ TEST(YardLayout, CranesReachWhatTheyServe) {
   }
 
   // Every stack of the portal crane's two areas, and the trailer place, lie within its jib's
-  // reach; the main area lies in the sector over which its spreader reaches the ground.
+  // reach; the main area and the trailer place lie in the sector over which its spreader
+  // reaches down to them (the side area, built without targets, may stand outside it).
   const Pose& pc = Machine(kPortalCrane).start;
   auto radius = [&](Vec3 p) { return glm::length(Ground(p) - Ground(pc.position)); };
   for (const char* name : {"portalCraneArea", "portalCraneSideArea"}) {
@@ -565,13 +569,16 @@ TEST(YardLayout, CranesReachWhatTheyServe) {
   }
   EXPECT_GE(radius(y.trailerPlace.position), r.portalMinRadius);
   EXPECT_LE(radius(y.trailerPlace.position), r.portalMaxRadius);
+  // The spreader reaches a trailer only inside the sector, too.
+  const float trailerBearing = HeadingOf(Ground(y.trailerPlace.position) - Ground(pc.position));
+  EXPECT_LE(std::fabs(DeltaAngle(pc.euler.y, trailerBearing)), r.portalDeckSector);
 
   // The ship-to-shore crane: rail travel spans the ship's bays, the trolley reaches the ground
   // over both truck lanes and the deck over every row of the ship.
   const Pose& sc = Machine(kShipCrane).start;
   const YardArea& shipArea = *y.area("ship");
   const Pose& shipCorner = *y.corner("containerShip");
-  auto travelOver = [&](float x) { return r.ShipTrolleyTravel(sc.position.x, x); };
+  auto fromRoot = [&](float x) { return x - sc.position.x; };
   for (int bay = 0; bay < shipArea.l; ++bay) {
     const float dz = StackPosition(shipArea, shipCorner, 0, bay, 0).z - sc.position.z;
     EXPECT_GE(dz, r.shipRailMin) << "bay " << bay;
@@ -579,12 +586,12 @@ TEST(YardLayout, CranesReachWhatTheyServe) {
   }
   const float nearSide = StackPosition(shipArea, shipCorner, 0, 0, 0).x - kContainerSize.x * 0.5f;
   const float farRow = StackPosition(shipArea, shipCorner, shipArea.w - 1, 0, 0).x;
-  EXPECT_GE(travelOver(nearSide), r.shipTrolleyOverShip);
-  EXPECT_LE(travelOver(farRow), r.shipTrolleyMax);
+  EXPECT_GE(fromRoot(nearSide), r.shipDeckFrom);
+  EXPECT_LE(fromRoot(farRow), r.shipTrolleyMax);
   for (const SurfaceData& s : y.surfaces)
     if (s.name == "stsLaneA" || s.name == "stsLaneB") {
-      EXPECT_GE(travelOver(s.area.pose.position.x), r.shipTrolleyMin) << s.name;
-      EXPECT_LT(travelOver(s.area.pose.position.x), r.shipTrolleyOverShip) << s.name;
+      EXPECT_GE(fromRoot(s.area.pose.position.x), r.shipTrolleyMin) << s.name;
+      EXPECT_LT(fromRoot(s.area.pose.position.x), r.shipDeckFrom) << s.name;
     }
 }
 
@@ -738,10 +745,10 @@ TEST(YardRoutes, TheCraneReachesTheTrailerAtTheStop) {
       } else if (cr.crane == kPortalCrane) {
         EXPECT_GE(glm::length(d), r.portalMinRadius) << p.name;
         EXPECT_LE(glm::length(d), r.portalMaxRadius) << p.name;
+        EXPECT_LE(std::fabs(DeltaAngle(crane.euler.y, HeadingOf(d))), r.portalDeckSector) << p.name;
       } else {
-        const float travel = r.ShipTrolleyTravel(crane.position.x, pivot.x);
-        EXPECT_GE(travel, r.shipTrolleyMin) << p.name;
-        EXPECT_LT(travel, r.shipTrolleyOverShip) << p.name;
+        EXPECT_GE(d.x, r.shipTrolleyMin) << p.name;
+        EXPECT_LT(d.x, r.shipDeckFrom) << p.name;
         EXPECT_LT(std::fabs(d.y), 1.0f) << p.name << ": the trailer stops under the crane";
       }
     }

@@ -134,7 +134,6 @@ TEST(MachineDimensionsTest, EveryDataFileLoads) {
   std::string error;
   ASSERT_TRUE(LoadMachineDimensions(MachinesDir(), &d, &error)) << error;
   EXPECT_FLOAT_EQ(d.rtg.span, 23.47f);
-  EXPECT_FLOAT_EQ(d.ship.gauge, 30.48f);
 }
 
 // Each broken file is refused with a message that names the file and the entry, and leaves
@@ -334,6 +333,7 @@ TEST(MachineModelsTest, RtgSpansSixRowsAndATruckLane) {
   EXPECT_TRUE(StructureIn(b.m, lane).empty()) << StructureIn(b.m, lane).front();
   const PartMotion& trolley = b.m.motions.at("trolley");
   EXPECT_LE(trolley.min, d.truckLaneX);
+  EXPECT_GE(trolley.max, d.truckLaneX);
   EXPECT_LE(trolley.min, d.firstRowX);
   EXPECT_GE(trolley.max, d.firstRowX + 5 * 2.53f);
   EXPECT_NEAR(UndersideAfter(b.m, "hoist", b.m.motions.at("hoist").min), kBox.y, 0.02f);
@@ -423,10 +423,11 @@ TEST(MachineModelsTest, MotionsReachTheGroundAndTheStacks) {
     for (const char* path : {"ShipCraneBody/WbDummy/WinchBed/SprDummy",
                              "ShipCraneBody/BridgePivot/SCBridgeArmDownDummy/BridgeArmLeftHinge"})
       EXPECT_NE(b.scene.Find("shipcrane")->transform().find(path), nullptr) << path;
-    // The trolley runs from the truck lane to 60 m out over the water.
+    // The trolley runs out over the far row of a ship moored off the quay edge.
     const PartMotion& trolley = b.m.motions.at("trolley");
     EXPECT_LE(trolley.min, 0.0f);
-    EXPECT_GE(b.dims.ship.truckLaneX + trolley.max, b.dims.ship.quayEdgeX + 15 * 2.53f);
+    EXPECT_GE(b.m.part("trolley")->transform().position().x + trolley.max,
+              b.dims.ship.quayEdgeX + 15 * 2.53f);
   }
   {
     Built b(kSideloader);

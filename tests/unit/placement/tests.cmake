@@ -1,0 +1,1 @@
+quayside_test(placement_tests unit/placement/placement_test.cpp)

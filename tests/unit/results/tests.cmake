@@ -1,0 +1,1 @@
+quayside_test(results_tests unit/results/results_test.cpp)
