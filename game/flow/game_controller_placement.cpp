@@ -30,8 +30,8 @@ void GameController::CollidersInContainer(SceneObject* unit) {
   bellRinged = true;
   if (AutopilotRunning(portalCraneScript.get())) return;
   if (alertTextScript)
-    alertTextScript->ShowAlert("<--- " + GameSceneLoader::pressName + "       ",
-                               kPressHintSeconds, true);
+    alertTextScript->ShowAlert("<--- " + GameSceneLoader::pressName + "       ", kPressHintSeconds,
+                               true);
 }
 
 void GameController::ColliderExitContainer(SceneObject* unit) {

@@ -6,8 +6,8 @@
 //
 // Game services: the provider is made on first need, and the sign-in runs the moment it is made,
 // as the menu's start does; the local provider signs in at once, so connectedToServices is set
-// from then on. A provider made earlier (by the menu, or a test) is used as it is, and its sign-in
-// is whoever made it's business.
+// from then on. A provider made earlier (by the menu, or a test) is used as it is: whoever made
+// it has signed in with it.
 //
 // Ads: the ad service is not in the game yet. The hooks below stand where the level end asks
 // it; with no service no interstitial is ever ready, so a level end takes the "none ready" path.

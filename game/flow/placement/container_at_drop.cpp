@@ -1,9 +1,9 @@
 // The drop place on the ground: one container set down on it, released and square, ends the
 // level. Once reported the place lets the box go, so however long it stays it counts once.
+#include "game/flow/placement/container_at_drop.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "game/flow/game_controller.h"
-#include "game/flow/placement/container_at_drop.h"
 
 namespace qs {
 

@@ -1,11 +1,11 @@
 // The trailer's parking place under the portal crane. A trailer that stands on it still and
 // square starts the crane's countdown once per stop; moving off or away cancels it. The
 // distance reported is the pivot's offset less what the place allows for the truck's parking.
+#include "game/flow/placement/container_at_target.h"
 #include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "game/flow/game_controller.h"
-#include "game/flow/placement/container_at_target.h"
 #include "game/vehicles/portal_crane/portal_crane_controller.h"
 #include "game/vehicles/truck/trailer_controller.h"
 

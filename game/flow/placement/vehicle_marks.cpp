@@ -66,8 +66,7 @@ void VehicleCube::Update() {
   if (!UniInput::GetKeyDown(kSnapKey) || !objectInside || !enteredObjectTrans) return;
   Transform& t = enteredObjectTrans->transform();
   const Transform& cube = VehicleCubeTrans ? *VehicleCubeTrans : transform();
-  t.setPositionAndRotation({cube.position().x, t.position().y, cube.position().z},
-                           cube.rotation());
+  t.setPositionAndRotation({cube.position().x, t.position().y, cube.position().z}, cube.rotation());
   if (vehicleRigidbody) vehicleRigidbody->setVelocity(Vec3(0.0f));
 }
 
