@@ -50,14 +50,14 @@ SceneObject* MakeContainer(Scene& s, Transform* parent, const std::string& name,
   auto* body = c->AddComponent<RigidBody>(kContainerMass);
   // Stacked boxes are spawned exactly at rest; asleep they cost nothing until touched.
   body->startAsleep = true;
-  c->AddComponent<BoxCollider>(kContainerSize);
+  c->AddComponent<BoxCollider>(kContainerLocalSize);
   // Standing, a box can only move straight up and down.
   c->AddComponent<ConfigurableJoint>()->yMotion = JointMotion::Free;
   // The spreader's corner sensors look for this: the top of the box with its corner castings.
   SceneObject* top = s.CreateObject("ContainerCollider", &c->transform());
   top->tag = "ContainerCollider";
   top->transform().setLocalPosition({0, kContainerSize.y * 0.5f - 0.3f, 0});
-  top->AddComponent<BoxCollider>(Vec3(kContainerSize.x, 0.6f, kContainerSize.z));
+  top->AddComponent<BoxCollider>(Vec3(kContainerLocalSize.x, 0.6f, kContainerLocalSize.z));
   return c;
 }
 
@@ -67,6 +67,17 @@ void Part(Scene& s, const char* name, Transform* parent, const Vec3& pos,
   o->transform().setLocalPosition(pos);
   auto* r = o->AddComponent<MeshRenderer>(std::move(mesh), std::move(mat));
   r->castShadows = shadows;
+}
+
+// A 40 ft box with its length along its own x, textured with the container atlas.
+std::shared_ptr<Mesh> LengthAlongXBoxMesh() {
+  BoxUv uv;
+  using A = textures::ContainerAtlas;
+  uv.face[4] = uv.face[5] = A::kSide;
+  uv.face[2] = uv.face[3] = A::kRoof;
+  uv.face[0] = A::kFront;
+  uv.face[1] = A::kDoors;
+  return meshes::Box(kContainerLocalSize, uv);
 }
 
 // The container textures take most of a level scene's build; they never change, so they are
@@ -101,7 +112,7 @@ LevelTemplates BuildLevelTemplates(Scene& s, GameController* gameRoot) {
   LevelTemplates t;
   SceneObject* root = s.CreateObject("Templates");
   Transform* tr = &root->transform();
-  auto box = ContainerBoxMesh();
+  auto box = LengthAlongXBoxMesh();
   const auto& tex = ContainerTextures();
   for (int i = 0; i < kPlainTemplates + kMarkedTemplates; ++i) {
     const bool marked = i >= kPlainTemplates;

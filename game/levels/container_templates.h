@@ -14,8 +14,13 @@ namespace qs {
 
 class GameController;
 
-// Scene facts the builder relies on.
-inline constexpr Vec3 kContainerSize{2.44f, 2.59f, 12.19f};  // 40 ft: x across, y up, z along
+// Scene facts the builder relies on. A box's length runs along its own x: standing in the yard
+// it has a yaw of 90 (as the corner objects, the loose boxes' Euler(0, 90, 0) and the
+// destinations' fixed Euler(90, 90, 0) do), so its length lies along world Z. Keeping every
+// box and place at a yaw near 90 keeps the placement test's yaw comparison clear of 0/360.
+inline constexpr Vec3 kContainerSize{2.44f, 2.59f,
+                                     12.19f};  // 40 ft in the world: x across, y up, z along
+inline constexpr Vec3 kContainerLocalSize{12.19f, 2.59f, 2.44f};  // the same in its own axes
 inline constexpr float kGroundY = -69.57f;
 inline constexpr float kArrowRise = 8.0f;            // arrows hang this far above their box
 inline constexpr float kStopMarkerOffset = 3.65f;    // the sideloader parks this far beside a box

@@ -95,7 +95,7 @@ SceneObject* Walk(GameController& gc, const Grid& g, Kind kind) {
         const bool target = isTarget(c, r) && t == height - 1;
         if (!target) {
           SceneObject* o = Copy(gc, list[size_t(Random::Range(0, half))], at, rot);
-          if (t == 0) o->AddComponent<BoxCollider>(kContainerSize);
+          if (t == 0) o->AddComponent<BoxCollider>(kContainerLocalSize);
           if (kind == Kind::Marked && g.withTargets) o->tag = "Untagged";
           lastPlain = o;
           continue;
@@ -120,7 +120,7 @@ SceneObject* Walk(GameController& gc, const Grid& g, Kind kind) {
             place->gameRoot = &gc;
           }
           AttachCopy(gc, gc.arrowRed, at + Vec3(0, kArrowRise, 0), rot, d);
-          if (g.multi && lastPlain) lastPlain->AddComponent<BoxCollider>(kContainerSize);
+          if (g.multi && lastPlain) lastPlain->AddComponent<BoxCollider>(kContainerLocalSize);
           gc.target2 = d;
           made = d;
         }

@@ -482,8 +482,9 @@ Vec3 StackPosition(const YardArea& area, const Pose& corner, int column, int row
 }
 
 BoxArea StackFootprint(const YardArea& area, const Pose& corner) {
-  // The builder gives every box the corner's rotation; its size is the 40 ft box's.
-  const Vec3 box{2.44f, 2.59f, 12.19f};
+  // The builder gives every box the corner's rotation; its size is the 40 ft box's, in the
+  // box's own axes (its length along its x: at a yaw of 90 it lies along world Z).
+  const Vec3 box{12.19f, 2.59f, 2.44f};
   const Vec3 first = StackPosition(area, corner, 0, 0, 0);
   const Vec3 last = StackPosition(area, corner, area.w - 1, area.l - 1, 0);
   const float yaw = corner.euler.y * kDeg2Rad;

@@ -64,15 +64,16 @@ SceneObject* At(Scene& s, const char* name, const Pose& p, Transform* parent = n
   return o;
 }
 
-// A painted frame on the ground the size of a box, with a trigger over it and an arrow above:
-// the drop place and the trailer place.
+// A painted frame on the ground of `markSize` (in the place's own axes), with a trigger over it
+// and an arrow above: the drop place (a box, length along its x) and the trailer place (a
+// trailer, length along its z).
 template <class Place>
 Place* MakePlace(Scene& s, const char* name, const Pose& pose, GameController* gc,
-                 const Vec3& triggerSize) {
+                 const Vec3& markSize, const Vec3& triggerSize) {
   SceneObject* o = At(s, name, pose);
   auto* place = o->AddComponent<Place>();
   place->gameRoot = gc;
-  const Vec3 h = kContainerSize * 0.5f;
+  const Vec3 h = markSize * 0.5f;
   const float bar = 0.35f, lift = kContainerSize.y * 0.5f - 0.02f;
   // Placed with the container's centre height, the mark lies on the ground under it. The
   // first renderer is the one the place colours.
@@ -84,9 +85,9 @@ Place* MakePlace(Scene& s, const char* name, const Pose& pose, GameController* g
     b->AddComponent<MeshRenderer>(meshes::Box(size), paint)->castShadows = false;
   };
   for (float x : {-h.x - bar * 0.5f, h.x + bar * 0.5f})
-    box({x, -lift, 0}, {bar, 0.04f, kContainerSize.z + 2 * bar});
+    box({x, -lift, 0}, {bar, 0.04f, markSize.z + 2 * bar});
   for (float z : {-h.z - bar * 0.5f, h.z + bar * 0.5f})
-    box({0, -lift, z}, {kContainerSize.x, 0.04f, bar});
+    box({0, -lift, z}, {markSize.x, 0.04f, bar});
   o->AddComponent<BoxCollider>(triggerSize, Vec3(0.0f), true);
   SceneObject* arrow = MakeArrow(s, "PlaceArrow", {1.0f, 0.9f, 0.1f, 1}, &o->transform());
   arrow->transform().setLocalPosition({0, kArrowRise, 0});
@@ -179,6 +180,15 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
   const YardData& yard = *data.yard;
   scene.system<RenderWorld>().settings.groundHeight = yard.groundY;
   BuildYardScenery(scene, yard);
+
+  // The ground boxes stand and fall on: one static slab under the whole playing area, its top
+  // at ground height (the drawn ground has no collider of its own).
+  {
+    SceneObject* ground = scene.CreateObject("GroundCollider");
+    const Vec3 c = yard.outOfArea.pose.position;
+    ground->transform().setPosition({c.x, yard.groundY - 0.5f, c.z});
+    ground->AddComponent<BoxCollider>(Vec3(yard.outOfArea.size.x, 1.0f, yard.outOfArea.size.z));
+  }
 
   SceneObject* root = scene.CreateObject("GameRoot");
   auto* gc = root->AddComponent<GameController>();
@@ -307,11 +317,13 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
   }
 
   // Places.
-  gc->dropScript = MakePlace<ContainerAtDrop>(scene, "portalCraneDrop", yard.dropPlace, gc,
-                                              kContainerSize + Vec3(1.0f, 1.0f, 1.0f));
+  gc->dropScript =
+      MakePlace<ContainerAtDrop>(scene, "portalCraneDrop", yard.dropPlace, gc, kContainerLocalSize,
+                                 kContainerLocalSize + Vec3(1.0f, 1.0f, 1.0f));
   gc->portalCraneDrop = &gc->dropScript->gameObject();
-  gc->trailerPlaceScript = MakePlace<ContainerAtTarget>(
-      scene, "portalCraneDestination", yard.trailerPlace, gc, Vec3(3.0f, 4.0f, 14.0f));
+  gc->trailerPlaceScript =
+      MakePlace<ContainerAtTarget>(scene, "portalCraneDestination", yard.trailerPlace, gc,
+                                   kContainerSize, Vec3(3.0f, 4.0f, 14.0f));
   gc->trailerPlaceScript->crane = gc->portalCraneScript;
   gc->portalCraneDestination = &gc->trailerPlaceScript->gameObject();
   {

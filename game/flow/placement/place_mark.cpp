@@ -1,5 +1,6 @@
 #include "game/flow/placement/place_mark.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/rigid_body.h"
@@ -13,8 +14,19 @@ namespace qs {
 
 YawResult YawTest(float objectYaw, float placeYaw, float tolerance) {
   const float d = objectYaw - placeYaw;
-  if (objectYaw < 180.0f) return {-tolerance < d && d < tolerance, std::fabs(d)};
-  return {180.0f - tolerance < d && d < 180.0f + tolerance, std::fabs(d) - 180.0f};
+  const YawResult plain =
+      objectYaw < 180.0f
+          ? YawResult{-tolerance < d && d < tolerance, std::fabs(d)}
+          : YawResult{180.0f - tolerance < d && d < 180.0f + tolerance, std::fabs(d) - 180.0f};
+  if (plain.square) return plain;
+  // Across 0/360 the plain test refuses square boxes: on a place at 0, a box at 359 degrees
+  // is only tried turned end for end, one at 175.1 only the right way round. Either way round
+  // counts, so the difference folded into [0, 90] decides those; wherever the plain test
+  // accepts, its result stands as it is.
+  float f = std::fmod(d, 180.0f);
+  if (f < 0) f += 180.0f;
+  const float off = std::min(f, 180.0f - f);
+  return off < tolerance ? YawResult{true, off} : plain;
 }
 
 void PlaceMark::SetMarkColor(const Vec4& c) {

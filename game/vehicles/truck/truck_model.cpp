@@ -173,8 +173,10 @@ MachineModel BuildTrailerModel(Scene& scene, SceneObject* root, const MachineDim
   // The place a carried box takes, as the trigger spreaders meet (see the note atop the file).
   root->AddComponent<BoxCollider>(Vec3(d.width, BoxMeasures::k40.y + 0.4f, d.length),
                                   Vec3(0, deck + (BoxMeasures::k40.y + 0.4f) * 0.5f, 0), true);
-  k.Name("containerPivot",
-         k.Empty("ContainerPivot", root, {0, deck + BoxMeasures::kHalfHeight, 0}));
+  // Turned 90 degrees: a box takes the pivot's yaw, and a box's length runs along its own x.
+  SceneObject* pivot = k.Empty("ContainerPivot", root, {0, deck + BoxMeasures::kHalfHeight, 0});
+  pivot->transform().setLocalEulerAngles({0, 90, 0});
+  k.Name("containerPivot", pivot);
   k.Name("kingpin", k.Empty("KingpinPoint", root, {0, deck - 0.15f, d.kingpinZ}));
   k.Name("chassis", chassis);
   k.MeasureSize();

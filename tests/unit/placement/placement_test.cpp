@@ -58,10 +58,13 @@ TEST(YawTest, AcceptsBothOrientationsWithinTheTolerance) {
       {1.9f, 0, 2, true, 1.9f},
       {2.1f, 0, 2, false, 2.1f},
       {181.9f, 0, 2, true, 1.9f},
-      // Only the object's own yaw picks the branch: below 180 it is never tried end for end,
-      // from 180 up never straight, so next to a place at 0 these two are refused.
-      {175.1f, 0, 5, false, 175.1f},
-      {359.0f, 0, 5, false, 179.0f},
+      // Across 0/360, where the object's own yaw alone would pick the wrong branch: a box
+      // turned end for end 4.9 degrees off, and one 1 degree off the right way round, are
+      // square; farther off they are refused as before.
+      {175.1f, 0, 5, true, 4.9f},
+      {359.0f, 0, 5, true, 1.0f},
+      {354.9f, 0, 5, false, 174.9f},
+      {174.9f, 0, 5, false, 174.9f},
   };
   for (const YawCase& c : cases) {
     const YawResult r = YawTest(c.object, c.place, c.tolerance);
@@ -92,8 +95,10 @@ class PlacementTest : public ::testing::Test {
     return o;
   }
   Vec3 Centre(const PlaceMark& p) const { return p.transform().position(); }
-  // The level scene draws its ground but gives it no collider yet; a released box would fall
-  // through it (and, woken by it, the stacks too). Tests that let boxes rest lay a floor.
+  // Boxes are turned relative to the drop place, which stands at a yaw of its own.
+  float DropYaw() const { return Yaw(gc->dropScript->transform().rotation()); }
+  // A floor of the test's own under the place, so a released box rests exactly at the height
+  // the test expects whatever the scene's ground is made of.
   void Floor() {
     SceneObject* f = fx.scene().CreateObject("TestFloor");
     f->transform().setPosition({0, kGroundY - 0.5f, 0});
@@ -117,7 +122,7 @@ TEST_F(PlacementTest, TheDropPlaceTurnsGreenOnlyInsideOneMetreAndFiveDegrees) {
     ContainerAtDrop& drop = *gc->dropScript;
     ASSERT_TRUE(drop.targetActive);
     // A hanging box is judged but never delivered, so every case can be looked at for long.
-    Box(Centre(drop) + Vec3(c.dx, 0, 0), c.yaw, false);
+    Box(Centre(drop) + Vec3(c.dx, 0, 0), DropYaw() + c.yaw, false);
     fx.Step(5);
     SCOPED_TRACE(testing::Message() << "offset " << c.dx << " yaw " << c.yaw);
     ASSERT_TRUE(drop.readout.present);
@@ -135,7 +140,7 @@ TEST_F(PlacementTest, ABoxSetDownOnTheDropPlaceEndsTheLevelOnceWithItsPlacement)
   Load(1);
   ContainerAtDrop& drop = *gc->dropScript;
   // Hanging where it will rest: a released box is judged at once, falling or not.
-  SceneObject* box = Box(Centre(drop) + Vec3(0.8f, 0, 0), 3, false);
+  SceneObject* box = Box(Centre(drop) + Vec3(0.8f, 0, 0), DropYaw() + 3, false);
   fx.Step(10);
   EXPECT_TRUE(IsColor(drop, PlaceMark::kInPlace));
   EXPECT_FALSE(drop.eventSend) << "still hanging";
@@ -161,7 +166,7 @@ TEST_F(PlacementTest, TwistedOrFarTheDropPlaceReportsNothingAndFarTurnsItYellow)
   Load(1);
   ContainerAtDrop& drop = *gc->dropScript;
   Floor();
-  SceneObject* box = Box(Centre(drop) + Vec3(0.3f, 0, 0), 0, false);
+  SceneObject* box = Box(Centre(drop) + Vec3(0.3f, 0, 0), DropYaw(), false);
   fx.Step(5);
   ASSERT_TRUE(IsColor(drop, PlaceMark::kInPlace));
   // Twisted by 6 degrees the mark keeps its colour; released, nothing is reported.
@@ -361,7 +366,7 @@ TEST_F(PlacementTest, LeavingThePlayingAreaIsGameOverAndBreaksOnlyAMachine) {
   const int before = SecurePrefs::GetInt(keys::kSideloaderLife);
   ASSERT_GT(before, 0);
   // A box thrown out: game over, no life lost.
-  SceneObject* box = Box(gc->dropScript->transform().position() + Vec3(0, 3, 0), 0, false);
+  SceneObject* box = Box(gc->dropScript->transform().position() + Vec3(0, 3, 0), DropYaw(), false);
   fx.Step(2);
   box->transform().setPosition({1000, 0, 1000});
   fx.Step(2);

@@ -366,7 +366,9 @@ TEST(MachineModelsTest, TrailerCarriesABoxOnItsPivot) {
   EXPECT_EQ(&pivot->gameObject(), m.part("containerPivot"));
   EXPECT_NEAR(pivot->position().y - root->transform().position().y,
               dims.trailer.deckHeight + 1.295f, 1e-4f);
-  EXPECT_NEAR(Yaw(pivot->rotation()), 30.0f, 1e-3f);
+  // Turned a quarter: a box takes the pivot's yaw and its length runs along its own x, so it
+  // lies along the trailer.
+  EXPECT_NEAR(Yaw(pivot->rotation()), 30.0f + 90.0f, 1e-3f);
   float deckTop = -1e9f;
   std::vector<BoxCollider*> cs;
   root->GetComponentsInChildren(cs);
