@@ -1,9 +1,10 @@
 #include "game/flow/level_points.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <cstdio>
 
 namespace qs {
 
@@ -61,10 +62,16 @@ LevelPoints ComputeLevelPoints(int level, float timeElapsed, int destinationCoun
 
 std::string DecimalText(float v) {
   if (v == 0.0f) v = 0.0f;  // no "-0"
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  // The shortest fixed-point text that reads back as the same float (what to_chars gives;
+  // the browser build's library has no floating-point to_chars).
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  if (r.ec != std::errc()) return std::isnan(v) ? "NaN" : "?";
-  return std::string(buf, r.ptr);
+  for (int digits = 0; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*f", digits, double(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
+  return buf;
 }
 
 std::string LevelTimeText(std::string_view timeName, float timeElapsed) {

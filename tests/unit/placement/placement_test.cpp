@@ -445,6 +445,18 @@ TEST_F(PlacementTest, Level1MarkedBoxCarriedAndReleasedOnTheDropPlaceEndsTheLeve
   EXPECT_LT(std::fabs(drop.angle), 0.05f);
   EXPECT_EQ(Time::timeScale(), kPaused);
   EXPECT_TRUE(gc->levelEndPanel->activeSelf());
+  // What the player reads and what is kept: the success panel with its figures, the level
+  // unlocked and the points earned.
+  EXPECT_TRUE(gc->levelCompletedObj->activeSelf());
+  EXPECT_FALSE(gc->timeoutObj->activeSelf());
+  EXPECT_NE(gc->levelTimeText->text.find(GameSceneLoader::timeName), std::string::npos);
+  EXPECT_NE(gc->distanceText->text.find("0.3"), std::string::npos) << gc->distanceText->text;
+  EXPECT_NE(gc->angleText->text.find(GameSceneLoader::angleName), std::string::npos);
+  EXPECT_GT(gc->totalXP, 0);
+  EXPECT_NE(gc->totalXpText->text.find(std::to_string(gc->totalXP)), std::string::npos)
+      << gc->totalXpText->text;
+  EXPECT_EQ(SecurePrefs::GetInt(keys::kLevelFinished), 1);
+  EXPECT_EQ(SecurePrefs::GetInt(keys::kEarnedXP), gc->totalXP);
 }
 
 }  // namespace
