@@ -29,9 +29,11 @@ test-fast: build
 $(BUILD_ASAN)/build.ninja:
 	cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQUAYSIDE_SANITIZE=ON -DQUAYSIDE_BUILD_BENCH=OFF
 
+# The unit and scene tests under the sanitizers; the end-to-end runs of the game itself are the
+# optimised build's (under the sanitizers each of them takes a minute).
 test-asan: deps $(BUILD_ASAN)/build.ninja
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD_ASAN) -j $(JOBS) --output-on-failure
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD_ASAN) -j $(JOBS) --output-on-failure -E cli_end_to_end
 
 # The checks of .clang-tidy over our own sources; any finding fails.
 tidy: build

@@ -2,8 +2,9 @@
 // off-screen over a yard, filled with the values the level controller would write, for people
 // to look at. One PNG per language, screen size and state:
 //   DIR/panels_<lang>_<width>x<height>_<state>.png
-// with the states hud, pause, level_end, time_out (with coins to pay), time_out_watch (without),
-// game_over, damage (with coins) and damage_watch (without).
+// with the states hud, hud_placing (a box hanging square over its place, gripped), pause,
+// level_end, time_out (with coins to pay), time_out_watch (without), game_over, damage (with coins)
+// and damage_watch (without).
 //   panels_preview --png DIR [--lang en,th,ja,ru,de]
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,9 @@
 #include "game/flow/display_texts.h"
 #include "game/flow/game_controller.h"
 #include "game/hud/alert_visibility_changer.h"
+#include "game/hud/attach_button_color_changer.h"
 #include "game/hud/level_panels.h"
+#include "game/hud/placement_gauge.h"
 #include "game/hud/scroll_text_controller.h"
 #include "game/scenes/render_yard.h"
 
@@ -151,12 +154,20 @@ int main(int argc, char** argv) {
     p.scrollTextScript->ShowAlert(banner ? *banner : "", 10);
     p.alertTextScript->ShowAlert(alert ? *alert : "", 10, false);
     Show(p.countdownObj, true);
+    Show(p.openSprButtonObj, true);
+    Show(p.naviObj, true);
+    bool placing = false;
+    p.placementGauge->source = [&placing] {
+      return qs::PlacementGaugeReading{
+          placing ? qs::PlacementGap{0.4f, 1.8f} : qs::PlacementGap{6.3f, 12.4f}, 5.0f};
+    };
     Tick(60);
 
     struct State {
       const char* name;
       const qs::Ref<qs::SceneObject>* panel;
     } states[] = {{"hud", nullptr},
+                  {"hud_placing", nullptr},
                   {"pause", &p.pausePanel},
                   {"level_end", &p.levelEndPanel},
                   {"time_out", &p.levelEndPanel},
@@ -185,6 +196,13 @@ int main(int argc, char** argv) {
         p.repairCoinsText->text = watch ? "40" : "250";
         p.repairWatchText->text = watch ? t("watchName") : t("repairName");
       }
+      placing = state == "hud_placing";
+      if (placing)
+        p.attachButtonScript->Attached();
+      else
+        p.attachButtonScript->Deattached();
+      p.openSprButtonText->text = placing ? "< Close" : "< Open";
+      p.naviImage->color = placing ? qs::Vec4(1, 0, 0.3f, 1) : qs::Vec4(0, 1, 0.3f, 1);
       if (s.panel) Show(*s.panel, true);
       const bool modal = s.panel && state.rfind("damage", 0) != 0;
       Show(p.countdownObj, !s.panel);

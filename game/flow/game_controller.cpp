@@ -20,6 +20,7 @@
 #include "game/flow/placement/place_mark.h"
 #include "game/flow/stored_keys.h"
 #include "game/hud/alert_visibility_changer.h"
+#include "game/hud/attach_button_color_changer.h"
 #include "game/hud/follow_camera_transformer.h"
 #include "game/hud/scroll_text_controller.h"
 #include "game/input/gamepad_feed.h"
@@ -268,6 +269,7 @@ void GameController::RemapRefs(const RefRemapper& m) {
   m(naviImage);
   m(speedometerNeedleTransform);
   m(alertTextScript);
+  m(attachButton);
   m(scrollTextScript);
   m(attachButtonObj);
   m(openSprButtonObj);
@@ -279,9 +281,9 @@ void GameController::RemapRefs(const RefRemapper& m) {
   for (auto* r : {&levelCompletedObj, &timeoutObj, &nextLevelButtonObj, &watchButtonEndObj,
                   &watchTextObj, &coinsObj})
     m(*r);
-  for (auto* t : {&levelPointText, &levelTimeText, &distanceText, &angleText, &timePointText,
-                  &distancePointText, &anglePointText, &levelEndWatchText, &totalXpText,
-                  &levelCoinsText})
+  for (auto* t :
+       {&levelPointText, &levelTimeText, &distanceText, &angleText, &timePointText,
+        &distancePointText, &anglePointText, &levelEndWatchText, &totalXpText, &levelCoinsText})
     m(*t);
 }
 

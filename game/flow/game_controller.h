@@ -42,6 +42,7 @@ class SideloaderTruckController;
 class TrailerController;
 class FollowCameraTransformer;
 class AlertVisibilityChanger;
+class AttachButtonColorChanger;
 class ScrollTextController;
 class ContainerAtDrop;
 class ContainerAtTarget;
@@ -84,6 +85,12 @@ class GameController : public ComponentT<GameController> {
   void naviToGreen();
   void naviToRed();
   SceneObject* ReturnVehicle(int vehicleNumber);
+  // Buttons acting on the machine in use.
+  void OnClickOpenSpreader();
+  void TargetingClick();
+  void changeVehicle();
+  void LockTrucks() {}
+  void UnlockTrucks() {}
 
   // --- Placement (game_controller_placement.cpp) --------------------------------------------
   // The spreader's grip test started to pass: the bell and the "Press" hint.
@@ -207,6 +214,7 @@ class GameController : public ComponentT<GameController> {
   Transform* speedometerNeedleTransform = nullptr;
   Vec3 speedometerNeedleVector{0.0f};  // resting Euler angles of the needle
   Ref<AlertVisibilityChanger> alertTextScript;
+  Ref<AttachButtonColorChanger> attachButton;  // the attach button's lamp
   Ref<ScrollTextController> scrollTextScript;
   // The attach-button lamp; its Attached/Deattached come with the HUD indicators.
   Ref<SceneObject> attachButtonObj, openSprButtonObj, cButtonObj, vButtonObj, zxThumbObj,

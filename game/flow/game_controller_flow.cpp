@@ -11,6 +11,7 @@
 #include "game/flow/game_controller.h"
 #include "game/flow/game_scene_loader.h"
 #include "game/flow/stored_keys.h"
+#include "game/hud/attach_button_color_changer.h"
 #include "game/hud/follow_camera_transformer.h"
 #include "game/input/uni_input.h"
 #include "game/vehicles/common/machine_controller.h"
@@ -57,6 +58,7 @@ void GameController::TeardownLevel() {
 void GameController::OnRetryClick() {
   target1 = nullptr;
   target2 = nullptr;
+  if (attachButton && attachButton->init) attachButton->Deattached();
   showExtraAds = true;
   testLevelAdsShownTime = 0;
   if (panelShowing(levelEndPanel))
@@ -83,6 +85,7 @@ void GameController::OnRetryClick() {
 void GameController::OnNextLevelClick() {
   target1 = nullptr;
   target2 = nullptr;
+  if (attachButton) attachButton->Deattached();
   SecurePrefs::SetInt(keys::kCoins, SecurePrefs::GetInt(keys::kCoins) + kLeavePanelCoins);
   if (openSprButtonText) openSprButtonText->text = "< Open";
   TeardownLevel();
@@ -108,6 +111,7 @@ void GameController::OnNextLevelClick() {
 }
 
 void GameController::OnMainMenuClick() {
+  if (attachButton) attachButton->Deattached();
   if (panelShowing(levelEndPanel))
     SecurePrefs::SetInt(keys::kCoins, SecurePrefs::GetInt(keys::kCoins) + kLeavePanelCoins);
   TouchCameraDisabled = 0;

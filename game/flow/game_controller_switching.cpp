@@ -12,6 +12,7 @@
 #include "game/input/uni_input.h"
 #include "game/vehicles/common/machine_controller.h"
 #include "game/vehicles/common/simple_car_controller.h"
+#include "game/vehicles/reachstacker/reachstacker_controller.h"
 #include "game/vehicles/truck/truck_controller.h"
 
 namespace qs {
@@ -162,6 +163,30 @@ void GameController::ChangeActiveVehicle() {
   if (m->wheeled && LifeOf(i) <= 0) vehicleToBeControlled = nullptr;
   cameraOut = true;
   if (panelShowing(levelEndPanel)) activeAudioSource = nullptr;
+}
+
+void GameController::OnClickOpenSpreader() {
+  ReachstackerController* reach = reachScript.get();
+  if (reachSprOpen) {
+    // A carried box keeps the spreader closed.
+    if (reach && reach->containerConnected) return;
+    reachSprOpen = false;
+    if (reach) reach->openSpreader = false;
+    if (openSprButtonText) openSprButtonText->text = "< Open";
+  } else {
+    reachSprOpen = true;
+    if (reach) reach->openSpreader = true;
+    if (openSprButtonText) openSprButtonText->text = "< Close";
+  }
+}
+
+void GameController::TargetingClick() {
+  UniInput::targeting = !UniInput::targeting;
+}
+
+void GameController::changeVehicle() {
+  // Runs 0, 1, ..., 7 and round again; 7 names no machine, so a hand-over to it does nothing.
+  activeVehicle = activeVehicle + 1 == 8 ? 0 : activeVehicle + 1;
 }
 
 }  // namespace qs

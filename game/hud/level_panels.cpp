@@ -29,6 +29,7 @@
 #include "game/flow/display_texts.h"
 #include "game/flow/game_controller.h"
 #include "game/hud/alert_visibility_changer.h"
+#include "game/hud/hud_indicators.h"
 #include "game/hud/scroll_text_controller.h"
 
 namespace qs {
@@ -871,6 +872,7 @@ LevelPanels BuildLevelPanels(Scene& scene, SceneObject* canvas, const DisplayTex
   BuildLevelEnd(b, top, p);
   BuildGameOver(b, top, p);
   BuildPause(b, top, p);
+  BuildHudIndicators(scene, canvas, texts, language, code, p);
 
   for (const Ref<SceneObject>* o :
        {&p.pausePanel, &p.levelEndPanel, &p.gameOverPanelObj, &p.repairPanelObj, &p.scrollPanelObj,

@@ -6,11 +6,16 @@
 #include "engine/core/object.h"
 #include "engine/core/scene.h"
 #include "engine/ui/ui_button.h"
+#include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
 
 namespace qs {
 
 class AlertVisibilityChanger;
+class AttachButtonColorChanger;
+class LevelCompleteTextColorChange;
+class PausePanelTimeTextUpdater;
+class PlacementGauge;
 class ScrollTextController;
 class DisplayTexts;
 class Transform;
@@ -59,6 +64,19 @@ struct LevelPanels {
   Ref<UiText> speedoValueText;     // the speedometer's digits, kept by the speedometer
   Ref<SceneObject> alertTextObj, scrollPanelObj, countdownObj;
   Ref<SceneObject> panelsCanvas;  // the panels draw on their own canvas, above every HUD widget
+
+  // On-screen controls and indicators (hud_indicators.h). The attach, C and V buttons feed
+  // the unified input themselves (T, C, V); the spreader button's click is the level
+  // controller's to bind, and its label is openSprButtonText.
+  Ref<SceneObject> attachButtonObj, openSprButtonObj, cButtonObj, vButtonObj, naviObj,
+      placementGaugeObj;
+  Ref<UiButton> attachButton, openSprButton, cButton, vButton;
+  Ref<UiText> openSprButtonText;
+  Ref<UiImage> naviImage;
+  Ref<AttachButtonColorChanger> attachButtonScript;       // the attach button's lamp
+  Ref<PlacementGauge> placementGauge;                     // its source is the level scene's to set
+  Ref<PausePanelTimeTextUpdater> pauseClockScript;        // needs the level controller (gameRoot)
+  Ref<LevelCompleteTextColorChange> levelCompleteScript;  // likewise, for its frame rate
 };
 
 // Builds every panel (hidden) and the HUD under `canvas`, labelled in `language` (language

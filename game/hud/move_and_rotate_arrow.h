@@ -21,9 +21,9 @@ class MoveAndRotateArrow : public ComponentT<MoveAndRotateArrow> {
   static constexpr float kNearDistance = 20.0f;  // closer: sunk, still, a third of its size
   static constexpr float kFarDistance = 60.0f;   // farther: full size and bob speed
   static constexpr float kNearScale = 0.33f;
-  static constexpr float kSunkOffset = -5.5f;      // the near arrow's offset below its centre
-  static constexpr float kBobRange = 3.0f;         // the bob turns at this offset either way
-  static constexpr float kFullBobSpeed = 6.0f;     // metres per second
+  static constexpr float kSunkOffset = -5.5f;   // the near arrow's offset below its centre
+  static constexpr float kBobRange = 3.0f;      // the bob turns at this offset either way
+  static constexpr float kFullBobSpeed = 6.0f;  // metres per second
   static constexpr float kSpinDegPerSecond = 120.0f;
 
   Transform* arrowTrans = nullptr;  // its own transform

@@ -54,7 +54,7 @@ class PlacementGauge : public ComponentT<PlacementGauge> {
   std::function<std::optional<PlacementGaugeReading>()> source;
   Ref<SceneObject> body;  // shown and hidden
   Ref<UiText> distanceText, angleText;
-  Ref<UiGraphic> rim;  // takes the colour too
+  Ref<UiGraphic> rim;   // takes the colour too
   bool inside = false;  // the last reading shown was inside the acceptance
 
   void LateUpdate() override;

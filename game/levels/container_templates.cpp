@@ -11,6 +11,7 @@
 #include "engine/render/texture.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/placement/container_at_destination.h"
+#include "game/hud/move_and_rotate_arrow.h"
 #include "game/scenes/render_yard.h"
 
 namespace qs {
@@ -105,6 +106,7 @@ SceneObject* MakeArrow(Scene& s, const char* name, const Vec4& color, Transform*
   mesh->transform().setLocalPositionAndRotation({0, 2.0f, 0}, QuatFromEuler(90, 0, 0));
   auto* r = mesh->AddComponent<MeshRenderer>(meshes::Arrow(4.0f, 2.2f, 0.5f), Unlit(name, color));
   r->castShadows = false;
+  a->AddComponent<MoveAndRotateArrow>();
   return a;
 }
 

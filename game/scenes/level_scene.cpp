@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/audio/audio_listener.h"
@@ -30,7 +31,10 @@
 #include "game/flow/placement/retry_level_on_fail.h"
 #include "game/hud/alert_visibility_changer.h"
 #include "game/hud/follow_camera_transformer.h"
+#include "game/hud/level_complete_text_color_change.h"
 #include "game/hud/level_panels.h"
+#include "game/hud/pause_panel_time_text_updater.h"
+#include "game/hud/placement_gauge.h"
 #include "game/hud/scroll_text_controller.h"
 #include "game/levels/container_templates.h"
 #include "game/levels/yard_data.h"
@@ -142,6 +146,25 @@ LookAtScript* MakePointer(Scene& s, SceneObject* root, float height) {
                                    Unlit("pointer", {1.0f, 0.85f, 0.1f, 1}))
       ->castShadows = false;
   return p->AddComponent<LookAtScript>();
+}
+
+// The gap of the level's marked box, while it hangs from a spreader, to the nearer active one
+// of its destination and the drop place; nothing otherwise.
+std::optional<PlacementGaugeReading> HangingBoxReading(const GameController* gc) {
+  if (!gc || !gc->target1 || !gc->target1->activeInHierarchy()) return std::nullopt;
+  const RigidBody* body = gc->target1->GetComponent<RigidBody>();
+  if (!body || body->useGravity()) return std::nullopt;
+  const Transform& box = gc->target1->transform();
+  std::optional<PlacementGaugeReading> best;
+  for (const Ref<SceneObject>& place : {gc->target2, gc->portalCraneDrop}) {
+    if (!place || !place->activeInHierarchy()) continue;
+    const Transform& t = place->transform();
+    const PlacementGap gap =
+        MeasurePlacementGap(box.position(), Yaw(box.rotation()), t.position(), Yaw(t.rotation()));
+    if (!best || gap.distance < best->gap.distance)
+      best = PlacementGaugeReading{gap, kBoxYawTolerance};
+  }
+  return best;
 }
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -427,6 +450,26 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
   bind(p.endNextLevelButton, [gc] { gc->OnNextLevelClick(); });
   // The skip button of the time-out variant (endWatchButton is the same button).
   bind(p.endSkipButton, [gc] { gc->OnWatchForNextLevel(); });
+
+  // On-screen controls and indicators: the T, C and V buttons feed the unified input on their
+  // own; the controller shows and hides them per machine and colours the navigation arrow.
+  gc->attachButtonObj = p.attachButtonObj;
+  gc->openSprButtonObj = p.openSprButtonObj;
+  gc->cButtonObj = p.cButtonObj;
+  gc->vButtonObj = p.vButtonObj;
+  gc->openSprButtonText = p.openSprButtonText;
+  gc->attachButton = p.attachButtonScript;
+  bind(p.openSprButton, [gc] { gc->OnClickOpenSpreader(); });
+  gc->naviObj = p.naviObj;
+  gc->naviImage = p.naviImage;
+  if (p.pauseClockScript) p.pauseClockScript->gameRoot = gc;
+  if (p.levelCompleteScript) p.levelCompleteScript->gameRoot = gc;
+  // The readout follows the level's marked box while a spreader holds it (its body then has
+  // gravity off) toward the nearer of its destination and the drop place.
+  if (p.placementGauge)
+    p.placementGauge->source = [root = Ref<GameController>(gc)] {
+      return HangingBoxReading(root.get());
+    };
   return gc;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/audio_system.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -26,6 +27,14 @@
 
 namespace qs::test {
 
+// The sanitizer build runs the scene tests too, several times slower; loops over many levels
+// or many retries take a spread of them there (the optimised build runs them all).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 class LevelFixture {
  public:
   LevelFixture() {
@@ -42,6 +51,9 @@ class LevelFixture {
     Scene menu(kMenuSceneName);
     menu.CreateObject("GameControllerStart")->AddComponent<GameControllerStart>()->InitPrefs();
     Input::UseBackend(&input);
+    // Sound is mixed silently, as in a headless run, so what would be heard can be read. One
+    // mix for the whole test process: the game's clips are made once and keep their buffers.
+    if (AudioSystem::backend() != AudioBackend::Loopback) AudioSystem::Open(AudioBackend::Loopback);
     RegisterGameScenes();
   }
   ~LevelFixture() {

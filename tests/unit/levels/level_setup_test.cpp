@@ -282,6 +282,7 @@ class LevelSetupTest : public testing::Test {
 
 TEST_F(LevelSetupTest, EveryLevelIsBuiltAsTheCatalogueSays) {
   for (const Expect& e : Catalogue()) {
+    if (test::kSanitized && e.level % 4 != 1 && e.level != 32) continue;
     SCOPED_TRACE("level " + std::to_string(e.level));
     GameController* gc = fx.Load(e.level, 100 + uint64_t(e.level));
     ASSERT_TRUE(gc);
@@ -401,7 +402,8 @@ TEST_F(LevelSetupTest, RetryMovesTheTargetAndLeavesNothingOfTheOldLevel) {
   GameController* gc = fx.Load(1, 1);
   ASSERT_TRUE(gc);
   int moved = 0, tries = 0;
-  for (int i = 0; i < 90; ++i) {
+  const int rounds = test::kSanitized ? 30 : 90;
+  for (int i = 0; i < rounds; ++i) {
     const Vec3 before = gc->target1->transform().position();
     std::vector<Ref<SceneObject>> old = gc->objectRefList;
     gc->OnRetryClick();

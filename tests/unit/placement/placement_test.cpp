@@ -339,7 +339,10 @@ TEST_F(PlacementTest, TheSpreaderOnABoxRingsOnceAndShowsThePressHint) {
   gc->alertTextScript->StopAlert();
   gc->CollidersInContainer(nullptr);
   EXPECT_TRUE(gc->bellRinged);
+#ifndef __EMSCRIPTEN__
+  // Heard only where the silent mix exists: the browser's sound library has no loopback.
   EXPECT_TRUE(gc->bellSound->isPlaying());
+#endif
   EXPECT_TRUE(gc->alertTextScript->running);
   EXPECT_TRUE(gc->alertTextScript->blink);
   EXPECT_EQ(gc->alertTextScript->alertText->text, "<--- Press       ");
