@@ -161,7 +161,11 @@ void FollowCameraTransformer::Update() {
     ++taps;
   tapCount += taps;
   if (tapCount >= 1) doubleTapTimer += dt;
-  if (tapCount >= 2 || Input::GetKeyDown(kSkipKey)) {
+  // Beside the double tap: the space bar, or a gamepad's south button (its "A").
+  bool padSkip = false;
+  for (int pad = 0; pad < Input::kMaxGamepads; ++pad)
+    padSkip = padSkip || Input::GetGamepadButtonDown(GamepadButton::A, pad);
+  if (tapCount >= 2 || Input::GetKeyDown(kSkipKey) || padSkip) {
     tapCount = 0;
     doubleTapTimer = 0;
     Skip();

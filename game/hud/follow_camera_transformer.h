@@ -1,7 +1,7 @@
 // The fly-over at level start: a camera glides from point to point over the level (the
 // machines to use, the container to pick up, the destination), holds at the last one with an
 // optional message, then hands control to the level's machine and starts the level clock.
-// A double tap (or the skip key) ends it at once.
+// A double tap (or the space bar, or a gamepad's south button) ends it at once.
 #pragma once
 
 #include <string>

@@ -104,6 +104,21 @@ TEST_F(LevelFlowTest, CAndVWaitForTheFlyoverAndWorkAfterIt) {
   EXPECT_TRUE(GameController::cameraOut);
 }
 
+TEST_F(LevelFlowTest, TheSpaceBarOrAGamepadButtonSkipsTheFlyover) {
+  for (const char* skip : {"keydown 32", "paddown 0 0"}) {
+    GameController* gc = fx.Load(2, 6);
+    ASSERT_TRUE(gc);
+    fx.Feed("padadded 0");
+    fx.Step(10);
+    ASSERT_TRUE(gc->cameraFollowerRunning) << skip;
+    fx.Feed(skip);
+    fx.Step(2);
+    EXPECT_FALSE(gc->cameraFollowerRunning) << skip;
+    EXPECT_EQ(gc->activeVehicle, kSideloader);
+    EXPECT_TRUE(gc->vehicles[kSideloader].outCamera->enabled()) << skip;
+  }
+}
+
 TEST_F(LevelFlowTest, TwoTapsFarApartDoNotSkipTheFlyover) {
   GameController* gc = fx.Load(1, 3);
   ASSERT_TRUE(gc);
