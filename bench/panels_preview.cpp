@@ -50,9 +50,9 @@ void FillAsController(const qs::LevelPanels& p, const qs::DisplayTexts& texts, i
     return s ? *s : std::string(key);
   };
   const std::string pts = " " + t("pointName");
-  p.pausePanelLevelText->text = t("levelName") + " 5";
+  p.pausePanelLevelText->text = "5";
   p.pausePanelTimeText->text = t("timeName") + ": 01:15";
-  p.levelEndPanelLevelText->text = t("levelName") + " 5";
+  p.levelEndPanelLevelText->text = "5";
   p.levelTimeText->text = t("timeName") + ": 01:40";
   p.distanceText->text = t("distanceName") + ": 0.25 m";
   p.angleText->text = t("angleName") + ": 0.5 \xC2\xB0";

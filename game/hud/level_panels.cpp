@@ -466,8 +466,9 @@ struct Builder {
     Fill(square, color, 0);
     return &band->gameObject();
   }
-  // A pill of amber with dark text, centred on a card's top edge: "LEVEL 5".
-  UiText* Badge(SceneObject* card, float width, const std::string& text) const {
+  // A pill of amber with dark text, centred on a card's top edge: "LEVEL 5". The word is a
+  // label of its own; the returned text holds the number alone, as the level set-up writes it.
+  UiText* Badge(SceneObject* card, float width, const std::string& word) const {
     UiRect* r = Rect(card, "Badge", {0.5f, 1}, {0.5f, 0.5f}, {0, -2}, {width, 52});
     Fill(r, Shade(look::kAmber, 0.75f), 26);
     UiRect* face = Stretch(&r->gameObject(), "Face");
@@ -475,8 +476,15 @@ struct Builder {
     face->anchoredPosition = {0, 1};
     Fill(face, look::kAmber, 24);
     UiRect* label = Stretch(&face->gameObject(), "Label");
-    label->sizeDelta = {-28, -6};
-    return Text(label, text, 28, look::kInk);
+    label->SetAnchors({0, 0}, {0.64f, 1});
+    label->sizeDelta = {-16, -6};
+    label->anchoredPosition = {8, 0};
+    Text(label, word, 28, look::kInk, TextAlignH::Right);
+    UiRect* number = Stretch(&face->gameObject(), "Number");
+    number->SetAnchors({0.66f, 0}, {1, 1});
+    number->sizeDelta = {-12, -6};
+    number->anchoredPosition = {-6, 0};
+    return Text(number, "", 28, look::kInk, TextAlignH::Left);
   }
 
   // Side by side, stacked, or nothing: the caller fills the face.

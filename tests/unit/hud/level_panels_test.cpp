@@ -276,7 +276,7 @@ TEST_F(Panels, NothingOverflowsOrOverlapsOnAPhoneAndAtTheReferenceSize) {
     p.repairCoinsText->text = "1250";
     p.levelEndWatchText->text = Word("watchName", lang);
     p.containerLeftText->text = "12/12 " + Word("containerName", lang);
-    p.pausePanelLevelText->text = p.levelEndPanelLevelText->text = Word("levelName", lang) + " 32";
+    p.pausePanelLevelText->text = p.levelEndPanelLevelText->text = "32";
     p.alertTextScript->ShowAlert(Word("allowedName", lang), 5, false);
     p.scrollTextScript->ShowAlert(Word("waitLoadingName", lang), 5);
     p.countdownText->gameObject().SetActive(true);
