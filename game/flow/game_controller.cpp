@@ -19,6 +19,7 @@
 #include "game/flow/game_scene_loader.h"
 #include "game/flow/placement/place_mark.h"
 #include "game/flow/stored_keys.h"
+#include "game/flow/stored_values.h"
 #include "game/hud/alert_visibility_changer.h"
 #include "game/hud/attach_button_color_changer.h"
 #include "game/hud/follow_camera_transformer.h"
@@ -53,7 +54,7 @@ void GameController::Start() {
 
   // Top speeds of the driving models from the stored upgrades.
   auto speed = [](VehicleSlot& v, const char* key, float extra) {
-    if (v.driving) v.driving->maxSpeed = float(SecurePrefs::GetInt(key)) + extra;
+    if (v.driving) v.driving->maxSpeed = float(StoredInt(key)) + extra;
   };
   speed(vehicles[kSideloader], keys::kSideloaderSpeed, 0);
   speed(vehicles[kStraddle], keys::kStraddleSpeed, 0);
@@ -71,7 +72,7 @@ void GameController::Start() {
   lastRebuildCount = RebuildUntilValid();
 
   // The control scheme and the key assignment of the settings.
-  UniInput::ApplyStoredControls(SecurePrefs::GetInt(keys::kTargeting),
+  UniInput::ApplyStoredControls(StoredInt(keys::kTargeting),
                                 SecurePrefs::GetString(keys::kKeycodes));
   if (cameraFollower) cameraFollower->RunTransformer();
   if (watchText) watchText->text = GameSceneLoader::levelEndSkipWatchName;

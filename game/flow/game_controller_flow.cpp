@@ -11,6 +11,7 @@
 #include "game/flow/game_controller.h"
 #include "game/flow/game_scene_loader.h"
 #include "game/flow/stored_keys.h"
+#include "game/flow/stored_values.h"
 #include "game/hud/attach_button_color_changer.h"
 #include "game/hud/follow_camera_transformer.h"
 #include "game/input/uni_input.h"
@@ -62,7 +63,7 @@ void GameController::OnRetryClick() {
   showExtraAds = true;
   testLevelAdsShownTime = 0;
   if (panelShowing(levelEndPanel))
-    SecurePrefs::SetInt(keys::kCoins, SecurePrefs::GetInt(keys::kCoins) + kLeavePanelCoins);
+    SecurePrefs::SetInt(keys::kCoins, StoredInt(keys::kCoins) + kLeavePanelCoins);
   if (openSprButtonText) openSprButtonText->text = "< Open";
   TeardownLevel();
   StartLevel(GameSceneLoader::LevelNumber);
@@ -86,7 +87,7 @@ void GameController::OnNextLevelClick() {
   target1 = nullptr;
   target2 = nullptr;
   if (attachButton) attachButton->Deattached();
-  SecurePrefs::SetInt(keys::kCoins, SecurePrefs::GetInt(keys::kCoins) + kLeavePanelCoins);
+  SecurePrefs::SetInt(keys::kCoins, StoredInt(keys::kCoins) + kLeavePanelCoins);
   if (openSprButtonText) openSprButtonText->text = "< Open";
   TeardownLevel();
   GameSceneLoader::LevelNumber += 1;
@@ -113,7 +114,7 @@ void GameController::OnNextLevelClick() {
 void GameController::OnMainMenuClick() {
   if (attachButton) attachButton->Deattached();
   if (panelShowing(levelEndPanel))
-    SecurePrefs::SetInt(keys::kCoins, SecurePrefs::GetInt(keys::kCoins) + kLeavePanelCoins);
+    SecurePrefs::SetInt(keys::kCoins, StoredInt(keys::kCoins) + kLeavePanelCoins);
   TouchCameraDisabled = 0;
   TouchCameraInsideDisabled = 0;
   Time::setTimeScale(1.0f);

@@ -25,6 +25,7 @@
 #include "game/flow/game_scene_loader.h"
 #include "game/flow/level_points.h"
 #include "game/flow/stored_keys.h"
+#include "game/flow/stored_values.h"
 #include "game/hud/alert_visibility_changer.h"
 
 namespace qs {
@@ -100,12 +101,12 @@ void GameController::LevelEnded(SceneObject* /*unit*/) {
     Show(timeoutObj, false);
     Show(watchButtonEndObj, false);
     Show(watchTextObj, false);
-    const int finished = SecurePrefs::GetInt(keys::kLevelFinished);
+    const int finished = StoredInt(keys::kLevelFinished);
     p = ComputeLevelPoints(level, timeElapsed, destinationCount, distance, angle,
                            finished >= level);
     totalXP = p.total();
     SetText(totalXpText, TotalPointsText(totalXP, GameSceneLoader::pointName));
-    SecurePrefs::SetInt(keys::kEarnedXP, SecurePrefs::GetInt(keys::kEarnedXP) + totalXP);
+    SecurePrefs::SetInt(keys::kEarnedXP, StoredInt(keys::kEarnedXP) + totalXP);
     Show(levelEndPanel, true);
     if (finished < level) SecurePrefs::SetInt(keys::kLevelFinished, level);
     Log::Debug("level " + std::to_string(level) + " finished: " + std::to_string(totalXP) +
@@ -116,7 +117,7 @@ void GameController::LevelEnded(SceneObject* /*unit*/) {
     Show(nextLevelButtonObj, false);
     Show(coinsObj, false);
     Show(timeoutObj, true);
-    if (SecurePrefs::GetInt(keys::kCoins) > kSkipCost - 1) {
+    if (StoredInt(keys::kCoins) > kSkipCost - 1) {
       SetText(levelEndWatchText, "-" + std::to_string(kSkipCost));
     } else {
       SetText(levelEndWatchText, GameSceneLoader::watchName);
@@ -153,7 +154,7 @@ void GameController::LevelEnded(SceneObject* /*unit*/) {
 }
 
 void GameController::OnWatchForNextLevel() {
-  const int coins = SecurePrefs::GetInt(keys::kCoins);
+  const int coins = StoredInt(keys::kCoins);
   if (coins >= kSkipCost) {
     SecurePrefs::SetInt(keys::kCoins, coins - kSkipCost);
     timeElapsed = levelTimeLimit - kSkipTimeBeforeLimit;

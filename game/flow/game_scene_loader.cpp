@@ -7,6 +7,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/services/secure_prefs.h"
 #include "game/flow/stored_keys.h"
+#include "game/flow/stored_values.h"
 
 namespace qs {
 namespace {
@@ -74,10 +75,10 @@ int GameSceneLoader::LanguageIndexForDevice(const std::string& code) {
 
 void GameSceneLoader::SelectSystemLanguage() {
   selectedLanguage = 0;
-  const int v = SecurePrefs::GetInt(keys::kLanguage);
+  const int v = StoredInt(keys::kLanguage);
   Log::Debug("savedLanguage :" + std::to_string(v));
   if (v != 0) {
-    // Used without a range check, as every stored value is; the menu guards its lists.
+    // In range by StoredInt: a forged value is read as "follow the device".
     selectedLanguage = v - 1;
     return;
   }

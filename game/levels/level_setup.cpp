@@ -19,6 +19,7 @@
 #include "game/flow/game_scene_loader.h"
 #include "game/flow/placement/place_mark.h"
 #include "game/flow/stored_keys.h"
+#include "game/flow/stored_values.h"
 #include "game/hud/alert_visibility_changer.h"
 #include "game/hud/follow_camera_transformer.h"
 #include "game/hud/scroll_text_controller.h"
@@ -134,10 +135,10 @@ void GameController::StartLevel(int level) {
   if (auto p = PointerOf(*this, kSideloader)) p->path = nullptr;
   target4 = nullptr;
   vehicleCenteringActive = false;
-  GameSceneLoader::straddleLife = SecurePrefs::GetInt(keys::kStraddleLife);
-  GameSceneLoader::reachstackerLife = SecurePrefs::GetInt(keys::kReachstackerLife);
-  GameSceneLoader::sideloaderLife = SecurePrefs::GetInt(keys::kSideloaderLife);
-  GameSceneLoader::truckLife = SecurePrefs::GetInt(keys::kTruckLife);
+  GameSceneLoader::straddleLife = StoredInt(keys::kStraddleLife);
+  GameSceneLoader::reachstackerLife = StoredInt(keys::kReachstackerLife);
+  GameSceneLoader::sideloaderLife = StoredInt(keys::kSideloaderLife);
+  GameSceneLoader::truckLife = StoredInt(keys::kTruckLife);
   // Every corner but the portal crane areas' (those keep whatever visibility they had).
   const std::string portal = "containerPortalCrane", portalSide = "containerPortalCrane2";
   for (auto& [n, o] : cornerObjects)

@@ -5,6 +5,7 @@
 #include "engine/services/secure_prefs.h"
 #include "game/flow/game_scene_loader.h"
 #include "game/flow/stored_keys.h"
+#include "game/flow/stored_values.h"
 
 namespace qs {
 
@@ -15,10 +16,10 @@ void GameControllerStart::Start() {
   InitPrefs();
   G::SelectSystemLanguage();
   CopyDisplayTexts();
-  G::transparent = SecurePrefs::GetInt(keys::kTransparent) == 1;
-  G::rearSteer = SecurePrefs::GetInt(keys::kRearSteer) == 1;
-  G::limitVisibility = SecurePrefs::GetInt(keys::kLimitVisibility) == 1;
-  G::combineGas = SecurePrefs::GetInt(keys::kCombineGas) == 1;
+  G::transparent = StoredInt(keys::kTransparent) == 1;
+  G::rearSteer = StoredInt(keys::kRearSteer) == 1;
+  G::limitVisibility = StoredInt(keys::kLimitVisibility) == 1;
+  G::combineGas = StoredInt(keys::kCombineGas) == 1;
   // A level (n > 0) clears the test machine as a level button does; the test level (-1) finds
   // it already set by the command line, as a test-drive button sets it.
   if (commandLineLevel != 0) {
@@ -30,20 +31,20 @@ void GameControllerStart::Start() {
 }
 
 static void CopyLives() {
-  G::straddleLife = SecurePrefs::GetInt(keys::kStraddleLife);
-  G::reachstackerLife = SecurePrefs::GetInt(keys::kReachstackerLife);
-  G::sideloaderLife = SecurePrefs::GetInt(keys::kSideloaderLife);
-  G::truckLife = SecurePrefs::GetInt(keys::kTruckLife);
-  G::rtgLife = SecurePrefs::GetInt(keys::kRtgLife);
+  G::straddleLife = StoredInt(keys::kStraddleLife);
+  G::reachstackerLife = StoredInt(keys::kReachstackerLife);
+  G::sideloaderLife = StoredInt(keys::kSideloaderLife);
+  G::truckLife = StoredInt(keys::kTruckLife);
+  G::rtgLife = StoredInt(keys::kRtgLife);
 }
 
 void GameControllerStart::InitPrefs() {
   if (SecurePrefs::GetInt(keys::kFirstRun) != 0) {
     CopyLives();
     if (G::SceneName == "init")
-      SecurePrefs::SetInt(keys::kAdsChoice, SecurePrefs::GetInt(keys::kAdsChoice) == 1 ? 0 : 1);
+      SecurePrefs::SetInt(keys::kAdsChoice, StoredInt(keys::kAdsChoice) == 1 ? 0 : 1);
     stopDropdownEvent = true;
-    languageSelectorValue = SecurePrefs::GetInt(keys::kLanguage);
+    languageSelectorValue = StoredInt(keys::kLanguage);
   } else {
     SecurePrefs::SetInt(keys::kLevelFinished, 0);
     SecurePrefs::SetInt(keys::kFirstRun, 1);
@@ -72,8 +73,8 @@ void GameControllerStart::InitPrefs() {
   }
   versionText = keys::kBuildVersionValue;
   Log::Debug(SecurePrefs::GetString(keys::kKeycodes));
-  coinText = std::to_string(SecurePrefs::GetInt(keys::kCoins));
-  experienceText = std::to_string(SecurePrefs::GetInt(keys::kEarnedXP)) + " XP";
+  coinText = std::to_string(StoredInt(keys::kCoins));
+  experienceText = std::to_string(StoredInt(keys::kEarnedXP)) + " XP";
   if (versionLabel) versionLabel->text = versionText;
   if (coinLabel) coinLabel->text = coinText;
   if (experienceLabel) experienceLabel->text = experienceText;
