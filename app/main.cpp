@@ -13,6 +13,7 @@
 #include "app/prefs_tool.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/application.h"
+#include "engine/core/file_read.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -37,20 +38,8 @@ void OnSignal(int) {
   qs::Application::Quit();
 }
 
-bool ReadTextFile(const std::string& path, std::string* out, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
-  const bool ok = !std::ferror(f);
-  if (!ok) *error = std::strerror(errno);
-  std::fclose(f);
-  return ok;
-}
+// A replay script is text a person writes or a recording wrote: a few megabytes at the most.
+constexpr size_t kMaxReplayBytes = size_t(16) << 20;
 
 // Written beside the target and renamed over it, so a failed write leaves no half a script.
 bool WriteTextFile(const std::string& path, const std::string& text, std::string* error) {
@@ -73,8 +62,20 @@ int main(int argc, char** argv) {
   CommandLine cl;
   if (int code = ParseCommandLine(argc, argv, cl); code >= 0) return code;
 
-  const std::string dataDir = cl.dataDir.empty() ? DefaultDataDir() : cl.dataDir;
   std::string error;
+  // The script is an argument like any other: a bad one is refused before anything is touched.
+  ScriptedInput scriptedInput;
+  if (!cl.replay.empty()) {
+    std::string script;
+    if (!ReadBoundedFile(cl.replay, kMaxReplayBytes, &script, &error) ||
+        !scriptedInput.Load(script, &error)) {
+      std::fprintf(stderr, "quayside: --replay %s: %s\n", cl.replay.c_str(), error.c_str());
+      return 2;
+    }
+    if (cl.frames < 0) cl.frames = (long long)scriptedInput.pendingFrames();
+  }
+
+  const std::string dataDir = cl.dataDir.empty() ? DefaultDataDir() : cl.dataDir;
   if (!EnsureDir(dataDir, &error)) {
     std::fprintf(stderr, "quayside: %s\n", error.c_str());
     return 1;
@@ -87,7 +88,12 @@ int main(int argc, char** argv) {
   Application::setDataDir(dataDir);
   SecurePrefs::UseStorage(std::move(storage));
 
-  if (cl.prefsTool) return RunPrefsTool(cl.prefsReset);
+  if (cl.prefsTool) {
+    const int toolCode = RunPrefsTool(cl.prefsReset);
+    if (SecurePrefs::openError().empty()) return toolCode;
+    std::fprintf(stderr, "quayside: %s\n", SecurePrefs::openError().c_str());
+    return 1;
+  }
 
   Log::Open(dataDir + "/quayside.log", cl.verbose);
   if (!cl.lang.empty()) Application::setLanguageOverride(cl.lang);
@@ -124,15 +130,6 @@ int main(int argc, char** argv) {
   // Headless runs take scripted input (a replay's, or none) and mix sound silently, so that a
   // run depends only on its seed and its input; a replay takes it with a window too.
   SdlInput sdlInput;
-  ScriptedInput scriptedInput;
-  if (!cl.replay.empty()) {
-    std::string script;
-    if (!ReadTextFile(cl.replay, &script, &error) || !scriptedInput.Load(script, &error)) {
-      std::fprintf(stderr, "quayside: --replay %s: %s\n", cl.replay.c_str(), error.c_str());
-      return 2;
-    }
-    if (cl.frames < 0) cl.frames = (long long)scriptedInput.pendingFrames();
-  }
   if (cl.headless || !cl.replay.empty())
     Input::UseBackend(&scriptedInput);
   else
@@ -200,6 +197,11 @@ int main(int argc, char** argv) {
   renderer.reset();
   window.Close();
   SecurePrefs::Close();
+  // An unreadable save stopped the run before it could seem to have lost the player's progress.
+  if (!SecurePrefs::openError().empty()) {
+    std::fprintf(stderr, "quayside: %s\n", SecurePrefs::openError().c_str());
+    code = 1;
+  }
   Log::Debug("exit");
   Log::Close();
   return code;

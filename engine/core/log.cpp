@@ -1,5 +1,9 @@
 #include "engine/core/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -33,7 +37,13 @@ void Log::Open(const std::string& path, bool verbose) {
   gVerbose = verbose;
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) std::filesystem::rename(path, path + ".1", ec);
-  gFile = std::fopen(path.c_str(), "w");
+  // The log names folders and what went wrong with the player's files: the owner's to read.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::fchmod(fd, 0600);  // a file left by an older build keeps its mode through O_TRUNC
+    gFile = ::fdopen(fd, "w");
+    if (!gFile) ::close(fd);
+  }
   if (!gFile) std::fprintf(stderr, "quayside: cannot open log file %s\n", path.c_str());
 }
 

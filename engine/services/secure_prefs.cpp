@@ -59,6 +59,10 @@ std::string Timestamp() {
 
 PrefsStore::PrefsStore(Storage& storage) : storage_(storage) {}
 
+PrefsStore::~PrefsStore() {
+  sodium_memzero(key_, sizeof key_);
+}
+
 int PrefsStore::GetInt(const std::string& key) const {
   auto it = values_.find(key);
   if (it == values_.end()) return 0;
@@ -134,6 +138,11 @@ bool PrefsStore::Decode(const std::string& bytes, std::string* error) {
     return false;
   }
   std::string plain(bytes.size() - kHeaderBytes, '\0');
+  // The table in clear goes once parsed, on every way out.
+  struct Wipe {
+    std::string& s;
+    ~Wipe() { sodium_memzero(s.data(), s.size()); }
+  } wipe{plain};
   unsigned long long plen = 0;
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   if (crypto_aead_xchacha20poly1305_ietf_decrypt(
@@ -179,17 +188,23 @@ bool PrefsStore::Open(const std::string& password, const std::string& salt) {
                      salt.size(), nullptr, 0);
   crypto_generichash(key_, sizeof key_, reinterpret_cast<const unsigned char*>(password.data()),
                      password.size(), saltKey, sizeof saltKey);
+  sodium_memzero(saltKey, sizeof saltKey);
   values_.clear();
   dirty_ = false;
   open_ = true;
   setAside_.clear();
+  openError_.clear();
 
   std::string readError;
   std::optional<std::string> bytes = storage_.Read(kFileName, &readError);
   std::string problem;
   if (!bytes) {
     if (readError.empty()) return true;  // first run
-    problem = readError;
+    // Not damage: the file may be perfectly good. Leave it be and save nothing over it.
+    persist_ = false;
+    openError_ = "the preferences file cannot be read (" + readError + "); it was left as it is";
+    Log::Error(openError_);
+    return false;
   } else if (!Decode(*bytes, &problem)) {
     values_.clear();
   } else {
@@ -236,6 +251,7 @@ namespace {
 std::unique_ptr<Storage> gStorage;
 std::unique_ptr<PrefsStore> gStore;
 std::string gPassword, gSalt;
+std::string gOpenError;
 
 class PrefsModule : public EngineModule {
  public:
@@ -249,6 +265,7 @@ bool gHooked = false;
 
 void SecurePrefs::UseStorage(std::unique_ptr<Storage> storage) {
   Close();
+  gOpenError.clear();
   gStorage = std::move(storage);
 }
 
@@ -268,6 +285,11 @@ void SecurePrefs::Init(const std::string& password, const std::string& salt) {
   if (!gStorage->Lock(&lockError)) Log::Error(lockError);
   gStore = std::make_unique<PrefsStore>(*gStorage);
   gStore->Open(password, salt);
+  if (!gStore->openError().empty()) {
+    // Playing on would look like lost progress; the player must see the reason first.
+    gOpenError = gStore->openError();
+    Application::Quit();
+  }
   gPassword = password;
   gSalt = salt;
   if (!gHooked) {
@@ -278,6 +300,9 @@ void SecurePrefs::Init(const std::string& password, const std::string& salt) {
 }
 
 bool SecurePrefs::isOpen() { return gStore && gStore->isOpen(); }
+const std::string& SecurePrefs::openError() {
+  return gOpenError;
+}
 
 // Reads and writes before Init behave as on an empty store that is never saved; nothing in the
 // game should do that, and it must not crash if it does.

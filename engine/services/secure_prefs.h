@@ -6,9 +6,12 @@
 // BLAKE2b of the password, keyed by a BLAKE2b hash of the salt, so any salt length works. The
 // file header (magic, version, nonce) is authenticated as associated data.
 //
-// A file that cannot be read, decrypted or parsed is renamed aside with a timestamp and logged,
-// and the store starts empty as on a first run: it never crashes and never overwrites a file it
-// could not read.
+// A file that was read but does not decrypt or parse is renamed aside with a timestamp and
+// logged, and the store starts empty as on a first run. A file that cannot be read at all (no
+// permission, an I/O error, a link, not a regular file, too large) is not damage: it is left
+// exactly where it is, the store stays empty and unsaved for the run, and openError() says why
+// so that the game can stop rather than seem to have lost its progress. The store never crashes
+// and never overwrites a file it could not read.
 #pragma once
 
 #include <map>
@@ -26,12 +29,17 @@ class PrefsStore {
   static constexpr const char* kFileName = "prefs.dat";
 
   explicit PrefsStore(Storage& storage);
+  ~PrefsStore();
+  PrefsStore(const PrefsStore&) = delete;
+  PrefsStore& operator=(const PrefsStore&) = delete;
 
-  // Loads the file. Returns false only when the file was damaged and has been set aside (the
-  // store is then empty); a missing file is a first run and returns true.
+  // Loads the file. Returns false when the file was damaged and has been set aside, or when it
+  // could not be read (openError() then says why and nothing will be saved); the store is then
+  // empty. A missing file is a first run and returns true.
   bool Open(const std::string& password, const std::string& salt);
   bool isOpen() const { return open_; }
   const std::string& setAsideName() const { return setAside_; }
+  const std::string& openError() const { return openError_; }
 
   int GetInt(const std::string& key) const;
   std::string GetString(const std::string& key) const;
@@ -59,6 +67,7 @@ class PrefsStore {
   bool persist_ = true;
   bool writeFailing_ = false;
   std::string setAside_;
+  std::string openError_;
 };
 
 // Process-wide facade used by the game: opened at each scene start with the build's password and
@@ -71,6 +80,9 @@ class SecurePrefs {
   // Opens the store; a second call with the same password and salt keeps the open store.
   static void Init(const std::string& password, const std::string& salt);
   static bool isOpen();
+  // Why the store's file could not be read (empty when it could, or was absent or damaged); when
+  // set, Init has asked the application to quit. Kept past Close, cleared by UseStorage.
+  static const std::string& openError();
   static int GetInt(const std::string& key);
   static std::string GetString(const std::string& key);
   static void SetInt(const std::string& key, int value);

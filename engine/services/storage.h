@@ -2,6 +2,7 @@
 // browser build can keep the same bytes in IndexedDB instead of a folder.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,15 +29,22 @@ class Storage {
 };
 
 // A folder on disk: temporary file, fsync, rename, fsync of the folder; the lock is an flock on
-// a file in the folder, released by the kernel when the process ends however it ends.
+// a file in the folder, released by the kernel when the process ends however it ends. Names in
+// the folder are never followed as symbolic links; reads take regular files only, up to
+// kMaxReadBytes, and never block.
 class FileStorage : public Storage {
  public:
+  // Every file kept here is small; anything larger is not ours.
+  static constexpr uint64_t kMaxReadBytes = 1 << 20;
+
   explicit FileStorage(std::string dir);
   ~FileStorage() override;
   std::optional<std::string> Read(const std::string& name, std::string* error) override;
   bool WriteDurable(const std::string& name, std::string_view bytes, std::string* error) override;
   bool Exists(const std::string& name) override;
   bool Rename(const std::string& from, const std::string& to, std::string* error) override;
+  // Also removes temporary files left by a run that was killed mid-write, once the folder is
+  // ours alone.
   bool Lock(std::string* error) override;
   std::string Describe() const override { return dir_; }
   const std::string& dir() const { return dir_; }
@@ -47,6 +55,7 @@ class FileStorage : public Storage {
 
  private:
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  void RemoveLeftoverTemps();
   std::string dir_;
   int lockFd_ = -1;
 };

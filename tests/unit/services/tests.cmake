@@ -1,1 +1,2 @@
 quayside_test(services_tests unit/services/secure_prefs_test.cpp)
+quayside_test(storage_hardening_tests unit/services/storage_hardening_test.cpp)
