@@ -46,7 +46,13 @@ int ParseCommandLine(int argc, char** argv, CommandLine& out) {
   app.set_version_flag("--version", "Quayside v1.09");
   app.add_flag("--headless", out.headless, "Run without a window, sound or real-time clock");
   app.add_option("--frames", out.frames, "Run N frames, then exit")
-      ->check(CLI::NonNegativeNumber)
+      ->check(CLI::Validator(
+          [](std::string& v) {
+            const bool count = !v.empty() && v.size() <= 18 &&
+                               v.find_first_not_of("0123456789") == std::string::npos;
+            return count ? std::string() : std::string("expects a count of frames, 0 or more");
+          },
+          "N"))
       ->type_name("N");
   auto* seed = app.add_option("--seed", out.seed, "Seed of the random source")->type_name("N");
   app.add_option("--data-dir", out.dataDir,

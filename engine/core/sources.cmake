@@ -1,5 +1,6 @@
 target_sources(quayside_engine PRIVATE
   core/application.cpp
+  core/file_read.cpp
   core/component.cpp
   core/frame_loop.cpp
   core/log.cpp

@@ -1,11 +1,11 @@
 #include "engine/input/input_event.h"
 
-#include <charconv>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/input/key_codes.h"
@@ -71,7 +71,30 @@ bool ToFloat(std::string_view s, float* v) {
   char* end = nullptr;
   errno = 0;
   *v = std::strtof(copy.c_str(), &end);
-  return errno == 0 && end == copy.c_str() + copy.size() && std::isfinite(*v);
+  // ERANGE also flags a result below the normal range, which is exact for the subnormals the
+  // writer prints; only an overflow (infinite) is refused.
+  return (errno == 0 || errno == ERANGE) && end == copy.c_str() + copy.size() && std::isfinite(*v);
+}
+
+// A word of the script as an error message may show it: control bytes escaped, so a NUL does
+// not cut the message short, and a runaway word shortened.
+std::string Quoted(std::string_view word) {
+  constexpr size_t kMaxShown = 40;
+  std::string out = "'";
+  for (size_t i = 0; i < word.size() && i < kMaxShown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(word[i]);
+    if (c == 0) {
+      out += "\\0";
+    } else if (c < 0x20 || c == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += char(c);
+    }
+  }
+  if (word.size() > kMaxShown) out += "...";
+  return out + "'";
 }
 
 }  // namespace
@@ -117,7 +140,7 @@ bool ParseInputEvent(std::string_view text, InputEvent* out, std::string* error)
   const Verb* verb = nullptr;
   for (const Verb& v : kVerbs)
     if (words[0] == v.word) verb = &v;
-  if (!verb) return *error = "unknown event '" + std::string(words[0]) + "'", false;
+  if (!verb) return *error = "unknown event " + Quoted(words[0]), false;
 
   InputEvent e;
   e.type = verb->type;

@@ -3,6 +3,13 @@
 #include <charconv>
 
 namespace qs {
+
+// Limits of one queue. A replay at 60 frames a second runs a day at most; a live frame brings a
+// few dozen events at most, even from a fast mouse; touch screens track ten or so fingers.
+const size_t ScriptedInput::kMaxFrames = size_t(60) * 60 * 60 * 24;
+const size_t ScriptedInput::kMaxEventsPerFrame = 1024;
+const size_t ScriptedInput::kMaxFingersHeld = 32;
+
 namespace {
 
 constexpr long kMaxIdleFrames = 1'000'000;
@@ -21,21 +28,36 @@ ScriptedInput::~ScriptedInput() {
   Detach();
 }
 
-bool ScriptedInput::ParseLine(std::string_view line, std::vector<std::vector<InputEvent>>* frames,
-                              std::string* error) {
+void ScriptedInput::Push(std::vector<Run>* runs, Run run) {
+  if (!runs->empty() && runs->back().events.empty() && run.events.empty())
+    runs->back().repeat += run.repeat;
+  else
+    runs->push_back(std::move(run));
+}
+
+bool ScriptedInput::ParseLine(std::string_view line, Pending* p, std::string* error) const {
   if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
   line = Trim(line);
+  auto roomFor = [&](size_t frames) {
+    if (pending_ + p->frames + frames <= kMaxFrames) return true;
+    *error = "the script runs past " + std::to_string(kMaxFrames) +
+             " frames, the most a replay may hold";
+    return false;
+  };
   if (line.starts_with("idle ") || line == "idle") {
     const std::string_view n = Trim(line.substr(4));
     long count = 0;
-    auto [p, ec] = std::from_chars(n.data(), n.data() + n.size(), count);
-    if (ec != std::errc() || p != n.data() + n.size() || count < 1 || count > kMaxIdleFrames) {
+    auto [ptr, ec] = std::from_chars(n.data(), n.data() + n.size(), count);
+    if (ec != std::errc() || ptr != n.data() + n.size() || count < 1 || count > kMaxIdleFrames) {
       *error = "idle takes a frame count from 1 to " + std::to_string(kMaxIdleFrames);
       return false;
     }
-    frames->insert(frames->end(), size_t(count), {});
+    if (!roomFor(size_t(count))) return false;
+    Push(&p->runs, Run{{}, size_t(count)});
+    p->frames += size_t(count);
     return true;
   }
+  if (!roomFor(1)) return false;
   std::vector<InputEvent> events;
   while (!line.empty()) {
     const size_t semi = line.find(';');
@@ -44,14 +66,44 @@ bool ScriptedInput::ParseLine(std::string_view line, std::vector<std::vector<Inp
     if (part.empty()) continue;
     InputEvent e;
     if (!ParseInputEvent(part, &e, error)) return false;
+    if (events.size() == kMaxEventsPerFrame) {
+      *error = "more than " + std::to_string(kMaxEventsPerFrame) + " events in one frame";
+      return false;
+    }
+    // Every finger held is a touch the input state tracks, so a script holds no more than a
+    // touch screen could.
+    if (e.type == InputEventType::FingerDown) {
+      p->fingers.insert(e.finger);
+      if (p->fingers.size() > kMaxFingersHeld) {
+        *error = "more than " + std::to_string(kMaxFingersHeld) + " fingers down at once";
+        return false;
+      }
+    } else if (e.type == InputEventType::FingerUp) {
+      p->fingers.erase(e.finger);
+    } else if (e.type == InputEventType::FocusLost) {
+      p->fingers.clear();
+    }
     events.push_back(e);
   }
-  frames->push_back(std::move(events));
+  Push(&p->runs, Run{std::move(events), 1});
+  p->frames += 1;
   return true;
 }
 
+void ScriptedInput::Commit(Pending&& p) {
+  for (Run& r : p.runs) {
+    if (!frames_.empty() && frames_.back().events.empty() && r.events.empty())
+      frames_.back().repeat += r.repeat;
+    else
+      frames_.push_back(std::move(r));
+  }
+  pending_ += p.frames;
+  fingers_ = std::move(p.fingers);
+}
+
 bool ScriptedInput::Load(std::string_view script, std::string* error) {
-  std::vector<std::vector<InputEvent>> parsed;
+  Pending parsed;
+  parsed.fingers = fingers_;
   int lineNo = 0;
   if (script.empty()) return true;
   // A script's final newline ends its last line rather than adding an empty frame.
@@ -72,27 +124,43 @@ bool ScriptedInput::Load(std::string_view script, std::string* error) {
     if (nl == std::string_view::npos) break;
     script.remove_prefix(nl + 1);
   }
-  for (auto& f : parsed) frames_.push_back(std::move(f));
+  Commit(std::move(parsed));
   return true;
 }
 
 bool ScriptedInput::AddFrame(std::string_view line, std::string* error) {
-  std::vector<std::vector<InputEvent>> parsed;
+  Pending parsed;
+  parsed.fingers = fingers_;
   std::string why;
   if (!ParseLine(line, &parsed, &why)) {
     if (error) *error = why;
     return false;
   }
-  for (auto& f : parsed) frames_.push_back(std::move(f));
+  Commit(std::move(parsed));
   return true;
+}
+
+void ScriptedInput::AddFrame(std::vector<InputEvent> events) {
+  Pending p;
+  p.fingers = fingers_;
+  Push(&p.runs, Run{std::move(events), 1});
+  p.frames = 1;
+  Commit(std::move(p));
 }
 
 void ScriptedInput::Step() {
   Input::BeginFrame();
   if (!frames_.empty()) {
-    const std::vector<InputEvent> events = std::move(frames_.front());
-    frames_.pop_front();
-    for (const InputEvent& e : events) Input::Apply(e);
+    Run& front = frames_.front();
+    --pending_;
+    if (front.repeat > 1) {
+      --front.repeat;
+      for (const InputEvent& e : front.events) Input::Apply(e);
+    } else {
+      const std::vector<InputEvent> events = std::move(front.events);
+      frames_.pop_front();
+      for (const InputEvent& e : events) Input::Apply(e);
+    }
   }
   Input::EndEvents();
 }

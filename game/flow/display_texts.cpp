@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/file_read.h"
 #include "game/flow/game_scene_loader.h"
 
 #ifndef QUAYSIDE_ASSET_DIR
@@ -25,14 +26,14 @@ std::string AssetDir() {
 }
 
 bool DisplayTexts::Load(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot open " + path;
+  // Every language's texts in one file: tens of kilobytes, never megabytes.
+  constexpr size_t kMaxTextsBytes = size_t(4) << 20;
+  std::string text, why;
+  if (!ReadBoundedFile(path, kMaxTextsBytes, &text, &why)) {
+    *error = "cannot read " + path + ": " + why;
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (!LoadFromString(ss.str(), error)) {
+  if (!LoadFromString(text, error)) {
     *error = path + ": " + *error;
     return false;
   }

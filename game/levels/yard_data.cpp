@@ -10,12 +10,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <tuple>
+
+#include "engine/core/file_read.h"
 
 namespace qs {
 namespace {
@@ -443,14 +446,17 @@ const Pose* YardData::corner(const std::string& name) const {
 }
 
 bool LoadYard(const std::string& path, YardData* out, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // The whole terminal's layout: tens of kilobytes, never megabytes.
+  constexpr size_t kMaxYardBytes = size_t(4) << 20;
+  std::string text, why;
+  if (!ReadBoundedFile(path, kMaxYardBytes, &text, &why)) {
+    // A missing file needs no reason; a device, a pipe or a runaway file does.
+    std::error_code ec;
     *error = path + ": cannot be read";
+    if (std::filesystem::exists(path, ec)) *error += ": " + why;
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return LoadYardFromString(ss.str(), path, out, error);
+  return LoadYardFromString(text, path, out, error);
 }
 
 bool LoadYardFromString(const std::string& text, const std::string& fileName, YardData* out,

@@ -115,6 +115,39 @@ for args in "--replay $work/bad.txt" "--replay $work/missing.txt" "--replay $wor
 done
 check "a bad script names its line" bash -c "'$bin' --headless --replay '$work/bad.txt' --data-dir '$d' 2>&1 | grep -q 'line 2'"
 
+# A replay names any path: devices, pipes and runaway files are refused at once, not read.
+mkfifo "$work/fifo.txt"
+head -c $((17 * 1024 * 1024)) /dev/zero | tr '\0' '\n' > "$work/huge.txt"
+for f in /dev/zero "$work/fifo.txt" "$work/huge.txt" "$work"; do
+  err=$(timeout 20 "$bin" --headless --replay "$f" --data-dir "$d" 2>&1 >/dev/null); code=$?
+  check "refused replay $f exits 2" test $code -eq 2
+  check "refused replay $f says one line" test "$(printf '%s\n' "$err" | wc -l)" -eq 1
+  check "refused replay $f says why" grep -Eq "not a regular file|larger than" <<< "$err"
+done
+# A script may not ask for more frames, events or fingers than a replay can hold.
+for i in $(seq 40); do echo "idle 1000000"; done > "$work/idle_flood.txt"
+(for f in $(seq 4000); do printf 'fingerdown %d 1 1;' $f; done; echo) > "$work/fingers.txt"
+for f in idle_flood fingers; do
+  err=$(timeout 20 "$bin" --headless --replay "$work/$f.txt" --data-dir "$d" 2>&1 >/dev/null); code=$?
+  check "greedy replay $f exits 2" test $code -eq 2
+  check "greedy replay $f names its line" grep -q "line [0-9]" <<< "$err"
+done
+printf 'jump\0x\n' > "$work/nul.txt"
+err=$("$bin" --headless --replay "$work/nul.txt" --data-dir "$d" 2>&1 >/dev/null)
+check "a NUL in a script is shown escaped" grep -qF "'jump\\0x'" <<< "$err"
+err=$("$bin" --headless --frames -1 --data-dir "$d" 2>&1 >/dev/null)
+check "--frames -1 says what it expects" grep -q "expects a count of frames, 0 or more" <<< "$err"
+# A data file replaced by a device stops the level with the file named, not a crash.
+for f in yard.json lang/texts.json machines/truck.json; do
+  rm -rf "$work/assets" && cp -r "$(dirname "$0")/../../assets" "$work/assets"
+  ln -sf /dev/zero "$work/assets/$f"
+  err=$(QUAYSIDE_ASSETS=$work/assets timeout 20 "$bin" --headless --frames 5 --level 1 \
+    --data-dir "$d" 2>&1 >/dev/null); code=$?
+  check "$f as a device exits 1" test $code -eq 1
+  check "$f as a device is named" grep -q "$f: .*not a regular file" <<< "$err"
+done
+rm -rf "$work/assets"
+
 SDL_VIDEODRIVER=offscreen "$bin" --frames 3 --window 320x200 --screenshot "$work/shot.png" --data-dir "$d"
 check "screenshot run exits 0" test $? -eq 0
 check "screenshot is a PNG" test "$(head -c 8 "$work/shot.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a

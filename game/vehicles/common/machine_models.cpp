@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/file_read.h"
 #include "engine/core/scene.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
@@ -125,6 +126,9 @@ struct FileEntry {
   void (*read)(DimReader&, MachineDimensions*);
 };
 
+// A machine's measures: a few kilobytes of JSON, never megabytes.
+constexpr size_t kMaxMachineFileBytes = size_t(4) << 20;
+
 // The eight files, each read into its part of MachineDimensions.
 const std::array<FileEntry, 8> kFiles{{
     {"straddle", [](DimReader& r, MachineDimensions* d) { ReadStraddleDims(r, &d->straddle); }},
@@ -175,14 +179,12 @@ bool LoadMachineDimensions(const std::string& dir, MachineDimensions* out, std::
   MachineDimensions next{};
   for (const FileEntry& f : kFiles) {
     const std::string path = dir + "/" + f.key + ".json";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      *error = path + ": cannot be opened";
+    std::string text, why;
+    if (!ReadBoundedFile(path, kMaxMachineFileBytes, &text, &why)) {
+      *error = path + ": cannot be opened: " + why;
       return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (!LoadMachineDimensionsFromString(f.key, ss.str(), path, &next, error)) return false;
+    if (!LoadMachineDimensionsFromString(f.key, text, path, &next, error)) return false;
   }
   // The trailer's kingpin plate, 0.15 m under its deck, rests on the tractor's fifth wheel.
   if (std::fabs(next.trailer.deckHeight - 0.15f - next.truck.fifthWheelHeight) > 0.02f) {
