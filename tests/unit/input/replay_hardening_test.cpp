@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -26,6 +26,18 @@
 
 namespace qs {
 namespace {
+
+// Bit patterns of floats (the browser build's library has no std::bit_cast).
+uint32_t BitsOf(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+float FloatOf(uint32_t u) {
+  float f;
+  std::memcpy(&f, &u, sizeof f);
+  return f;
+}
 
 namespace fs = std::filesystem;
 
@@ -230,7 +242,7 @@ class EventLog : public InputObserver {
 };
 
 bool SameBits(const InputEvent& a, const InputEvent& b) {
-  auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+  auto bits = [](float f) { return BitsOf(f); };
   return a.type == b.type && a.code == b.code && a.finger == b.finger && a.sub == b.sub &&
          bits(a.pos.x) == bits(b.pos.x) && bits(a.pos.y) == bits(b.pos.y) &&
          bits(a.value) == bits(b.value);
@@ -249,7 +261,7 @@ float AnyFloat(std::mt19937_64& rng) {
                            1e-40f};
   if (rng() % 4 == 0) return special[rng() % std::size(special)];
   while (true) {
-    const float f = std::bit_cast<float>(uint32_t(rng()));
+    const float f = FloatOf(uint32_t(rng()));
     if (std::isfinite(f)) return f;
   }
 }
@@ -367,7 +379,7 @@ TEST_F(ReplayScriptTest, NumbersReadAsWrittenAndOverflowsAreRefused) {
     std::string error;
     EXPECT_EQ(ParseInputEvent(c.line, &e, &error), c.ok) << c.line << ": " << error;
     if (c.ok) {
-      EXPECT_EQ(std::bit_cast<uint32_t>(e.pos.x), std::bit_cast<uint32_t>(c.x)) << c.line;
+      EXPECT_EQ(BitsOf(e.pos.x), BitsOf(c.x)) << c.line;
     }
   }
 }
