@@ -75,12 +75,14 @@ bench: build
 bench-quick: build
 	ctest --test-dir $(BUILD) -L bench -j $(JOBS) --output-on-failure
 
-# Off-screen views as PNGs: the demo yard, the yard map, the test level and five levels as built.
+# Off-screen views as PNGs: the demo yard, the yard map, the test level and five levels as built,
+# the HUD and the panels in English, Thai and Japanese at 1280 x 720 and 844 x 390.
 screenshots: build
 	mkdir -p $(BUILD)/screenshots
 	SDL_VIDEODRIVER=offscreen $(BUILD)/bench/render_bench --png $(BUILD)/screenshots
 	$(BUILD)/bench/yard_map --png $(BUILD)/screenshots/yard_map.png
 	SDL_VIDEODRIVER=offscreen $(BUILD)/bench/level_bench --rounds 2 --png $(BUILD)/screenshots
+	SDL_VIDEODRIVER=offscreen $(BUILD)/bench/panels_preview --png $(BUILD)/screenshots --lang en,th,ja
 	@ls $(BUILD)/screenshots/*.png
 
 clean:
