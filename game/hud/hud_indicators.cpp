@@ -5,6 +5,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "engine/ui/ui_build.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
@@ -48,19 +49,8 @@ constexpr float kTopY = -24, kNaviSize = 84, kNaviX = -150;
 constexpr float kGaugeW = 236, kGaugeH = 84, kGaugeX = 40;
 }  // namespace layout
 
-UiRect* Rect(Scene& s, SceneObject* parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos,
-             Vec2 size) {
-  SceneObject* o = s.CreateObject(name, &parent->transform());
-  auto* r = o->AddComponent<UiRect>();
-  r->SetAnchors(anchor, anchor);
-  r->pivot = pivot;
-  r->anchoredPosition = pos;
-  r->sizeDelta = size;
-  return r;
-}
-
 UiRect* Centred(Scene& s, SceneObject* parent, const char* name, Vec2 pos, Vec2 size) {
-  return Rect(s, parent, name, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
+  return ui::AddRect(s, parent, name, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
 }
 
 UiImage* Fill(UiRect* r, Vec4 color, UiImage::Shape shape, float radius = 0,
@@ -111,8 +101,8 @@ void BuildHudIndicators(Scene& scene, SceneObject* canvas, const DisplayTexts& t
 
   // Attach button T: the lamp's disc, the face over it, the letter.
   {
-    UiRect* r = Rect(scene, canvas, "AttachButton", {0, 0}, {0, 0}, {kEdge, kAttachY},
-                     {kAttachSize, kAttachSize});
+    UiRect* r = ui::AddRect(scene, canvas, "AttachButton", {0, 0}, {0, 0}, {kEdge, kAttachY},
+                            {kAttachSize, kAttachSize});
     p.attachButtonObj = &r->gameObject();
     UiRect* lamp = Centred(scene, &r->gameObject(), "Lamp", {0, 0}, {kAttachSize, kAttachSize});
     UiImage* light = Fill(lamp, look::kLampOff, UiImage::Shape::Circle);
@@ -126,12 +116,12 @@ void BuildHudIndicators(Scene& scene, SceneObject* canvas, const DisplayTexts& t
   }
   // The reachstacker's spreader button, above it; the level controller writes its label.
   {
-    UiRect* r = Rect(scene, canvas, "OpenSpreaderButton", {0, 0}, {0, 0}, {kEdge, kSpreaderY},
-                     {kSpreaderW, kSpreaderH});
+    UiRect* r = ui::AddRect(scene, canvas, "OpenSpreaderButton", {0, 0}, {0, 0},
+                            {kEdge, kSpreaderY}, {kSpreaderW, kSpreaderH});
     p.openSprButtonObj = &r->gameObject();
     Fill(r, look::kRim, UiImage::Shape::RoundedRectangle, 20);
     UiRect* fr =
-        Rect(scene, &r->gameObject(), "Face", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {-6, -6});
+        ui::AddRect(scene, &r->gameObject(), "Face", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {-6, -6});
     fr->Stretch();
     fr->sizeDelta = {-6, -6};
     const Plate b = KeyPlate(scene, fr, UiImage::Shape::RoundedRectangle, 17, "< Open", 28, code);
@@ -152,7 +142,8 @@ void BuildHudIndicators(Scene& scene, SceneObject* canvas, const DisplayTexts& t
     } keys[] = {{"CButton", "C", kCY, VirtualKey::kC, &p.cButtonObj, &p.cButton},
                 {"VButton", "V", kVY, VirtualKey::kV, &p.vButtonObj, &p.vButton}};
     for (const Key& k : keys) {
-      UiRect* r = Rect(scene, canvas, k.name, {1, 0}, {1, 0}, {-kEdge, k.y}, {kKeySize, kKeySize});
+      UiRect* r =
+          ui::AddRect(scene, canvas, k.name, {1, 0}, {1, 0}, {-kEdge, k.y}, {kKeySize, kKeySize});
       *k.obj = &r->gameObject();
       Fill(r, look::kRim, UiImage::Shape::Circle);
       UiRect* fr = Centred(scene, &r->gameObject(), "Face", {0, 0}, Vec2(kKeySize - 6));
@@ -164,8 +155,8 @@ void BuildHudIndicators(Scene& scene, SceneObject* canvas, const DisplayTexts& t
   // The navigation arrow: its colour tells whether the box is still to fetch (green) or to
   // bring (red); the guidance pointer over the cab shows the way.
   {
-    UiRect* r =
-        Rect(scene, canvas, "Navi", {0.5f, 1}, {0.5f, 1}, {kNaviX, kTopY}, {kNaviSize, kNaviSize});
+    UiRect* r = ui::AddRect(scene, canvas, "Navi", {0.5f, 1}, {0.5f, 1}, {kNaviX, kTopY},
+                            {kNaviSize, kNaviSize});
     p.naviObj = &r->gameObject();
     Fill(r, look::kPlate, UiImage::Shape::RoundedRectangle, 24);
     UiRect* ar = Centred(scene, &r->gameObject(), "NaviImage", {0, 0}, {54, 58});
@@ -173,8 +164,8 @@ void BuildHudIndicators(Scene& scene, SceneObject* canvas, const DisplayTexts& t
   }
   // The placement readout: distance over angle error on a plate with a coloured rim.
   {
-    UiRect* holder = Rect(scene, canvas, "PlacementGauge", {0.5f, 1}, {0.5f, 1}, {kGaugeX, kTopY},
-                          {kGaugeW, kGaugeH});
+    UiRect* holder = ui::AddRect(scene, canvas, "PlacementGauge", {0.5f, 1}, {0.5f, 1},
+                                 {kGaugeX, kTopY}, {kGaugeW, kGaugeH});
     auto* gauge = holder->gameObject().AddComponent<PlacementGauge>();
     UiRect* body = Centred(scene, &holder->gameObject(), "Body", {0, 0}, {kGaugeW, kGaugeH});
     gauge->body = &body->gameObject();
