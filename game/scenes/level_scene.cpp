@@ -41,6 +41,7 @@
 #include "game/scenes/yard_scenery.h"
 #include "game/vehicles/common/look_at_script.h"
 #include "game/vehicles/common/machine_models.h"
+#include "game/vehicles/common/machine_setup.h"
 #include "game/vehicles/common/simple_car_controller.h"
 #include "game/vehicles/portal_crane/portal_crane_controller.h"
 #include "game/vehicles/reachstacker/reachstacker_controller.h"
@@ -235,6 +236,7 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
   }
 
   // The machines: root at the start pose, model, controller, driving model, cameras, sound.
+  LevelMachineModels models;
   for (const MachineInfo& m : kMachines) {
     const MachinePlacement& place = yard.machines[size_t(m.index)];
     SceneObject* r = At(scene, std::string(m.rootName).c_str(), place.start);
@@ -248,7 +250,8 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
       body = scene.CreateObject("Model", &r->transform());
       body->transform().setLocalPosition({0, -lift, 0});
     }
-    const MachineModel model = BuildMachineModel(scene, body, m.index, *data.machines);
+    models.machines[size_t(m.index)] = BuildMachineModel(scene, body, m.index, *data.machines);
+    const MachineModel& model = models.machines[size_t(m.index)];
     VehicleSlot& v = gc->vehicles[size_t(m.index)];
     v.obj = r;
     MachineController* ctl = AddMachineController(r, m.index);
@@ -308,10 +311,10 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
   }
 
   // The port truck's trailer, and the automatic truck with its own.
-  auto makeTrailer = [&](const char* name, const Pose& pose) {
+  auto makeTrailer = [&](const char* name, const Pose& pose, MachineModel& model) {
     SceneObject* tr = At(scene, name, pose);
     tr->tag = "Trailer";
-    const MachineModel model = BuildTrailerModel(scene, tr, *data.machines);
+    model = BuildTrailerModel(scene, tr, *data.machines);
     auto* ctl = tr->AddComponent<TrailerController>();
     ctl->gameRoot = gc;
     ctl->initialPosition = pose.position;
@@ -323,19 +326,19 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
     ctl->trailerRigidbody = tr->GetComponent<RigidBody>();
     return ctl;
   };
-  gc->trailerController = makeTrailer("trailerObj", yard.trailerStart);
+  gc->trailerController = makeTrailer("trailerObj", yard.trailerStart, models.trailer);
   gc->trailerObj = &gc->trailerController->gameObject();
   {
     SceneObject* at = At(scene, "truckAutoObj", yard.autoTruck.start);
     at->tag = "PortTruck";
-    BuildMachineModel(scene, at, kPortTruck, *data.machines);
+    models.autoTruck = BuildMachineModel(scene, at, kPortTruck, *data.machines);
     auto* ctl = at->AddComponent<TruckController>();
     ctl->gameRoot = gc;
     ctl->initialPosition = yard.autoTruck.start.position;
     ctl->initialRotation = yard.autoTruck.start.rotation();
     gc->truckAutoController = at->AddComponent<SimpleCarController>();
     gc->truckAutoObj = at;
-    gc->trailerAutoController = makeTrailer("trailerAutoObj", yard.autoTrailerStart);
+    gc->trailerAutoController = makeTrailer("trailerAutoObj", yard.autoTrailerStart, models.autoTrailer);
     gc->trailerAutoObj = &gc->trailerAutoController->gameObject();
   }
 
@@ -373,6 +376,11 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
     out->AddComponent<BoxCollider>(yard.outOfArea.size, Vec3(0.0f), true);
     out->AddComponent<RetryLevelOnFail>()->gameRoot = gc;
   }
+
+  // The machines' working parts, now that every model and place stands.
+  SetUpDriving(scene, *gc, models, *data.machines);
+  SetUpCoupling(scene, *gc, models);
+  SetUpTrucksAndSideloader(scene, *gc, models, yard);
 
   // Level-wide sounds.
   auto sound = [&](const char* name, AudioClipRef clip, bool loop) {
