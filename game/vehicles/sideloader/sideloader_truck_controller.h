@@ -6,15 +6,18 @@
 #include "engine/core/scene_object.h"
 #include "game/vehicles/common/look_at_script.h"
 #include "game/vehicles/common/machine_controller.h"
+#include "game/vehicles/common/spreader_coupling.h"
 
 namespace qs {
 
 class SideloaderTruckController : public MachineControllerT<SideloaderTruckController> {
  public:
   Ref<LookAtScript> lookAtScript;
+  SpreaderCoupling coupling;
   void RemapRefs(const RefRemapper& m) override {
     MachineController::RemapRefs(m);
     m(lookAtScript);
+    coupling.RemapRefs(m);
   }
 };
 
