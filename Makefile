@@ -3,11 +3,13 @@ SHELL := /bin/bash
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_WEB  ?= build-web
+BUILD_FUZZ ?= build-fuzz
+FUZZ_SECONDS ?= 60
 WEB_ENV    ?= $(or $(QUAYSIDE_WEB_CACHE),$(HOME)/.cache/quayside-web)/sysroot/toolchain.env
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build run test test-fast test-asan test-web test-browser web web-serve tidy bench bench-quick screenshots clean
+.PHONY: fuzz all deps build run test test-fast test-asan test-web test-browser web web-serve tidy bench bench-quick screenshots clean
 
 all: build
 
@@ -85,5 +87,19 @@ screenshots: build
 	SDL_VIDEODRIVER=offscreen $(BUILD)/bench/panels_preview --png $(BUILD)/screenshots --lang en,th,ja
 	@ls $(BUILD)/screenshots/*.png
 
+# Each fuzz target under libFuzzer for FUZZ_SECONDS, its corpus kept in $(BUILD_FUZZ)/corpus.
+fuzz:
+	@scripts/install-deps fuzz
+	@[ -f $(BUILD_FUZZ)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) $(CMAKE_GEN) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAYSIDE_LIBFUZZER=ON -DQUAYSIDE_BUILD_BENCH=OFF
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz_prefs fuzz_replay fuzz_texts fuzz_yard fuzz_machines
+	@while read -r bin seeds; do \
+	  corpus=$(BUILD_FUZZ)/corpus/$$(basename $$bin); mkdir -p $$corpus; \
+	  for s in $$seeds; do if [ -d $$s ]; then cp -n $$s/* $$corpus/; else cp -n $$s $$corpus/; fi; done; \
+	  echo "== $$bin ($(FUZZ_SECONDS) s)"; \
+	  QUAYSIDE_ASSETS=$(CURDIR)/assets $$bin -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(BUILD_FUZZ)/ $$corpus || exit 1; \
+	done < $(BUILD_FUZZ)/fuzz_targets.txt
+
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_WEB)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_WEB) $(BUILD_FUZZ)

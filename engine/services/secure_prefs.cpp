@@ -127,6 +127,34 @@ std::string PrefsStore::Encode() const {
   return out;
 }
 
+bool PrefsStore::ParseTable(const std::string& plain, std::map<std::string, Value>* out,
+                            std::string* error) {
+  Reader r{plain};
+  std::map<std::string, Value> values;
+  if (r.bytes(4) != "QSPD") {
+    *error = "decrypted content has no table";
+    return false;
+  }
+  const uint32_t count = r.u32();
+  for (uint32_t i = 0; i < count && r.ok; ++i) {
+    const unsigned char type = r.u8();
+    std::string key = r.bytes(r.u32());
+    if (type == kTypeInt) {
+      values[key] = int(r.u32());
+    } else if (type == kTypeText) {
+      values[key] = r.bytes(r.u32());
+    } else {
+      r.ok = false;
+    }
+  }
+  if (!r.ok || r.pos != plain.size()) {
+    *error = "decrypted table is malformed";
+    return false;
+  }
+  *out = std::move(values);
+  return true;
+}
+
 bool PrefsStore::Decode(const std::string& bytes, std::string* error) {
   if (bytes.size() < kHeaderBytes + crypto_aead_xchacha20poly1305_ietf_ABYTES ||
       std::memcmp(bytes.data(), kMagic, 4) != 0) {
@@ -152,28 +180,8 @@ bool PrefsStore::Decode(const std::string& bytes, std::string* error) {
     return false;
   }
   plain.resize(size_t(plen));
-  Reader r{plain};
   std::map<std::string, Value> values;
-  if (r.bytes(4) != "QSPD") {
-    *error = "decrypted content has no table";
-    return false;
-  }
-  const uint32_t count = r.u32();
-  for (uint32_t i = 0; i < count && r.ok; ++i) {
-    const unsigned char type = r.u8();
-    std::string key = r.bytes(r.u32());
-    if (type == kTypeInt) {
-      values[key] = int(r.u32());
-    } else if (type == kTypeText) {
-      values[key] = r.bytes(r.u32());
-    } else {
-      r.ok = false;
-    }
-  }
-  if (!r.ok || r.pos != plain.size()) {
-    *error = "decrypted table is malformed";
-    return false;
-  }
+  if (!ParseTable(plain, &values, error)) return false;
   values_ = std::move(values);
   return true;
 }

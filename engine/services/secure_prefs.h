@@ -57,6 +57,9 @@ class PrefsStore {
   // The on-disk form, exposed for tests of the format.
   std::string Encode() const;
   bool Decode(const std::string& bytes, std::string* error);
+  // The decrypted table's parser on its own (the decoder's last stage, for the fuzz target).
+  static bool ParseTable(const std::string& plain, std::map<std::string, Value>* out,
+                         std::string* error);
 
  private:
   Storage& storage_;

@@ -467,6 +467,10 @@ bool LoadYardFromString(const std::string& text, const std::string& fileName, Ya
   } catch (const json::parse_error& e) {
     *error = fileName + ": not valid JSON at " + Where(text, e.byte > 0 ? e.byte - 1 : 0);
     return false;
+  } catch (const json::exception& e) {
+    // A number too large for a double, which the parser reports apart from syntax errors.
+    *error = fileName + ": not valid JSON: " + e.what();
+    return false;
   }
   YardData y;
   y.file = fileName;

@@ -158,7 +158,8 @@ bool LoadMachineDimensionsFromString(const std::string& key, const std::string& 
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(json);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
+    // Syntax errors, and numbers too large for a double, which the parser reports apart.
     *error = fileName + ": not valid JSON: " + e.what();
     return false;
   }
