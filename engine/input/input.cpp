@@ -132,6 +132,9 @@ void FingerMove(int64_t finger, Vec2 pos) {
 
 void FingerDown(int64_t finger, Vec2 pos) {
   if (LiveSlot(finger)) return FingerMove(finger, pos);
+  // No screen has this many fingers on it: a backend (or a hostile event stream) that claims
+  // more gets the first ones, and every look-up stays bounded.
+  if (S().slots.size() >= size_t(Input::kMaxTouches)) return;
   Slot slot{finger, Touch{FreeFingerId(), pos, {0, 0}, TouchPhase::Began}};
   S().slots.push_back(slot);
 }

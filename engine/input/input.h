@@ -46,6 +46,8 @@ class InputObserver {
 class Input {
  public:
   static constexpr int kMaxGamepads = 4;
+  // Touches held at once; further fingers are ignored until one lifts.
+  static constexpr int kMaxTouches = 32;
 
   // Keys (engine/input/key_codes.h identifiers). Unknown identifiers read false.
   static bool GetKey(int key);

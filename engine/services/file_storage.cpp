@@ -94,6 +94,7 @@ FileStorage::FileStorage(std::string dir) : dir_(std::move(dir)) {}
 
 FileStorage::~FileStorage() {
   if (lockFd_ >= 0) ::close(lockFd_);
+  if (dirLockFd_ >= 0) ::close(dirLockFd_);
 }
 
 std::optional<std::string> FileStorage::Read(const std::string& name, std::string* error) {
@@ -218,15 +219,25 @@ bool FileStorage::Lock(std::string* error) {
     if (error) *error = Errno("cannot open lock file " + lp);
     return false;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // The lock file alone can be deleted while a game runs, letting a second one in; the folder
+  // cannot be, so it is locked too (the lock file stays for anything that looks for it).
+  const int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) {
+    if (error) *error = Errno("cannot open the data folder " + dir_);
+    ::close(fd);
+    return false;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::flock(dfd, LOCK_EX | LOCK_NB) != 0) {
     if (error) {
       *error = "another Quayside is already using the data folder " + dir_ +
                " (close it first, or pass a different --data-dir)";
     }
     ::close(fd);
+    ::close(dfd);
     return false;
   }
   lockFd_ = fd;
+  dirLockFd_ = dfd;
   RemoveLeftoverTemps();
   return true;
 }

@@ -58,6 +58,7 @@ class FileStorage : public Storage {
   void RemoveLeftoverTemps();
   std::string dir_;
   int lockFd_ = -1;
+  int dirLockFd_ = -1;  // the folder itself, which cannot be deleted from under the game
 };
 
 // The default data folder: $XDG_DATA_HOME/quayside, else ~/.local/share/quayside.

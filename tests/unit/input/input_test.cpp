@@ -185,6 +185,37 @@ TEST_F(InputTest, TwoFingersThroughTheirPhases) {
   EXPECT_EQ(Input::GetTouch(5).fingerId, 0);  // out of range: a default touch
 }
 
+// A backend may claim any number of fingers; the first ones are kept, the rest ignored until
+// one lifts, so the bookkeeping stays bounded whatever arrives.
+TEST_F(InputTest, FingersBeyondTheCapAreIgnoredUntilOneLifts) {
+  auto finger = [](InputEventType type, int64_t handle) {
+    InputEvent e;
+    e.type = type;
+    e.finger = handle;
+    e.pos = {float(handle), 1.0f};
+    return e;
+  };
+  Frame("touchscreen 1");
+  Input::BeginFrame();
+  for (int64_t h = 0; h < 4000; ++h) Input::Apply(finger(InputEventType::FingerDown, 1000 + h));
+  Input::Apply(finger(InputEventType::FingerMove, 1000 + 3999));
+  Input::EndEvents();
+  ASSERT_EQ(Input::touchCount(), Input::kMaxTouches);
+  for (int i = 0; i < Input::kMaxTouches; ++i) {
+    EXPECT_EQ(Input::GetTouch(i).fingerId, i);
+    EXPECT_EQ(Input::GetTouch(i).position.x, float(1000 + i));
+  }
+  Input::BeginFrame();
+  Input::Apply(finger(InputEventType::FingerUp, 1000));
+  Input::EndEvents();
+  Input::BeginFrame();
+  Input::Apply(finger(InputEventType::FingerDown, 7777));
+  Input::EndEvents();
+  ASSERT_EQ(Input::touchCount(), Input::kMaxTouches);
+  EXPECT_EQ(Input::GetTouch(Input::kMaxTouches - 1).position.x, 7777.0f);
+  EXPECT_EQ(Input::GetTouch(Input::kMaxTouches - 1).fingerId, 0);
+}
+
 TEST_F(InputTest, TapWithinOneFrameShowsBeganThenEnded) {
   Frame("fingerdown 3 40 50; fingerup 3 42 50");
   ASSERT_EQ(Input::touchCount(), 1);

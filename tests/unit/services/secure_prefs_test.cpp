@@ -184,6 +184,10 @@ TEST(FileStorage, OneProcessAtATimeHoldsTheFolder) {
   ASSERT_TRUE(first.Lock(&error)) << error;
   EXPECT_FALSE(second.Lock(&error));
   EXPECT_NE(error.find("already using the data folder " + dir.path()), std::string::npos);
+  // Deleting the lock file does not let a second game in: the folder itself is held.
+  fs::remove(dir.file("quayside.lock"));
+  FileStorage third(dir.path());
+  EXPECT_FALSE(third.Lock(&error));
 }
 #endif
 
