@@ -130,6 +130,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int qs_pref_int(const char* key) {
   return qs::SecurePrefs::GetInt(key);
 }
 extern "C" EMSCRIPTEN_KEEPALIVE int qs_idb_syncs() { return qs::IdbStorage::syncsDone(); }
+// For the page: write what is pending and save the folder to IndexedDB now (the page is being
+// hidden or closed).
+extern "C" EMSCRIPTEN_KEEPALIVE void qs_flush() {
+  qs::SecurePrefs::Flush();
+  qs::IdbStorage::SyncNow();
+}
 
 // For the page's tests: the proving ground's readouts, as JSON.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qs_sandbox_state() {

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +34,9 @@ constexpr const char* kLegacyTemp = "prefs.dat.tmp";
 // Attempts at a fresh temporary name before giving up (a clash is already one in 2^64).
 constexpr int kTempNameAttempts = 8;
 
-std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string Errno(const std::string& what) {
+  return what + ": " + std::strerror(errno);
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
   const char* p = bytes.data();
@@ -200,6 +203,23 @@ bool FileStorage::WriteDurable(const std::string& name, std::string_view bytes,
 bool FileStorage::Exists(const std::string& name) {
   struct stat st;
   return ::lstat(path(name).c_str(), &st) == 0;
+}
+
+std::vector<std::string> FileStorage::List(const std::string& prefix) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir_.c_str());
+  if (!d) return names;
+  const int dfd = ::dirfd(d);
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    struct stat st;
+    if (name.compare(0, prefix.size(), prefix) == 0 &&
+        ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      names.push_back(name);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool FileStorage::Rename(const std::string& from, const std::string& to, std::string* error) {

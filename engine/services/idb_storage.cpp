@@ -13,10 +13,11 @@ int gSyncs = 0;
 void Sync() {
   // Populate = false: memory to IndexedDB.
   EM_ASM({
-    FS.syncfs(false, function(err) {
-      if (err) console.error('quayside: saving to IndexedDB failed', err);
-      Module.ccall('qs_idb_synced', null, ['number'], [err ? 0 : 1]);
-    });
+    FS.syncfs(
+        false, function(err) {
+          if (err) console.error('quayside: saving to IndexedDB failed', err);
+          Module.ccall('qs_idb_synced', null, ['number'], [err ? 0 : 1]);
+        });
   });
 }
 
@@ -39,18 +40,21 @@ void IdbStorage::Mount(const std::string& dir, std::function<void(bool)> done) {
   EM_ASM(
       {
         var dir = UTF8ToString($0);
-        try { FS.mkdir(dir); } catch (e) {}
+        try {
+          FS.mkdir(dir);
+        } catch (e) {
+        }
         FS.mount(IDBFS, {}, dir);
-        FS.syncfs(true, function(err) {
-          if (err) console.error('quayside: loading from IndexedDB failed', err);
-          Module.ccall('qs_idb_mounted', null, ['number'], [err ? 0 : 1]);
-        });
+        FS.syncfs(
+            true, function(err) {
+              if (err) console.error('quayside: loading from IndexedDB failed', err);
+              Module.ccall('qs_idb_mounted', null, ['number'], [err ? 0 : 1]);
+            });
       },
       dir.c_str());
 }
 
-bool IdbStorage::WriteDurable(const std::string& name, std::string_view bytes,
-                              std::string* error) {
+bool IdbStorage::WriteDurable(const std::string& name, std::string_view bytes, std::string* error) {
   if (!FileStorage::WriteDurable(name, bytes, error)) return false;
   Sync();
   return true;
@@ -62,6 +66,12 @@ bool IdbStorage::Rename(const std::string& from, const std::string& to, std::str
   return true;
 }
 
-int IdbStorage::syncsDone() { return gSyncs; }
+void IdbStorage::SyncNow() {
+  Sync();
+}
+
+int IdbStorage::syncsDone() {
+  return gSyncs;
+}
 
 }  // namespace qs

@@ -18,6 +18,8 @@ class IdbStorage : public FileStorage {
   bool Rename(const std::string& from, const std::string& to, std::string* error) override;
   // The page holds its folder alone; flock means nothing in a browser.
   bool Lock(std::string*) override { return true; }
+  // Saves the folder to IndexedDB now, whatever changed (the page is going away).
+  static void SyncNow();
   // Number of syncs to IndexedDB that finished (tests and the page wait on it).
   static int syncsDone();
 };

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -30,7 +31,8 @@ struct Reader {
   uint32_t u32() {
     if (pos + 4 > s.size()) return ok = false, 0;
     uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t(static_cast<unsigned char>(s[pos + size_t(i)])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+      v |= uint32_t(static_cast<unsigned char>(s[pos + size_t(i)])) << (8 * i);
     pos += 4;
     return v;
   }
@@ -237,6 +239,62 @@ bool PrefsStore::Open(const std::string& password, const std::string& salt) {
   return false;
 }
 
+std::vector<std::string> PrefsStore::SetAsideFiles() const {
+  std::vector<std::string> names = storage_.List(std::string(kFileName) + ".bad-");
+  for (std::string& n : storage_.List(std::string(kFileName) + ".old-")) names.push_back(n);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool PrefsStore::Restore(const std::string& name, std::string* error) {
+  const std::string bad = std::string(kFileName) + ".bad-", old = std::string(kFileName) + ".old-";
+  const bool ours = (name.compare(0, bad.size(), bad) == 0 && name.size() > bad.size()) ||
+                    (name.compare(0, old.size(), old) == 0 && name.size() > old.size());
+  if (!ours || name.find('/') != std::string::npos || name.find('\0') != std::string::npos) {
+    *error = "\"" + name + "\" is not the name of a set-aside save (prefs.dat.bad-... or " +
+             "prefs.dat.old-..., as `quayside prefs` lists them)";
+    return false;
+  }
+  if (!open_ || !persist_) {
+    *error = "the store is not open for writing";
+    return false;
+  }
+  std::string readError;
+  const std::optional<std::string> bytes = storage_.Read(name, &readError);
+  if (!bytes) {
+    *error = readError.empty() ? "there is no " + name + " in " + storage_.Describe() : readError;
+    return false;
+  }
+  std::map<std::string, Value> before = values_;
+  std::string problem;
+  if (!Decode(*bytes, &problem)) {
+    values_ = std::move(before);
+    *error = name + " cannot be restored: " + problem + "; nothing was changed";
+    return false;
+  }
+  if (storage_.Exists(kFileName)) {
+    std::string aside = old + Timestamp();
+    for (int n = 2; storage_.Exists(aside); ++n)
+      aside = old + Timestamp() + "-" + std::to_string(n);
+    std::string renameError;
+    if (!storage_.Rename(kFileName, aside, &renameError)) {
+      values_ = std::move(before);
+      *error = "the current save could not be set aside (" + renameError + "); nothing was changed";
+      return false;
+    }
+    Log::Warning("preferences file " + std::string(kFileName) + " set aside as " + aside +
+                 " to restore " + name);
+  }
+  std::string renameError;
+  if (!storage_.Rename(name, kFileName, &renameError)) {
+    *error = "could not put " + name + " back (" + renameError + ")";
+    return false;
+  }
+  dirty_ = false;
+  setAside_.clear();
+  return true;
+}
+
 bool PrefsStore::Flush() {
   if (!dirty_ || !open_) return true;
   if (!persist_) return false;
@@ -277,14 +335,16 @@ void SecurePrefs::UseStorage(std::unique_ptr<Storage> storage) {
   gStorage = std::move(storage);
 }
 
-Storage* SecurePrefs::storage() { return gStorage.get(); }
+Storage* SecurePrefs::storage() {
+  return gStorage.get();
+}
 
 void SecurePrefs::Init(const std::string& password, const std::string& salt) {
   if (gStore && gStore->isOpen() && password == gPassword && salt == gSalt) return;
   Flush();
   if (!gStorage) {
-    const std::string dir = Application::dataDir().empty() ? DefaultDataDir()
-                                                           : Application::dataDir();
+    const std::string dir =
+        Application::dataDir().empty() ? DefaultDataDir() : Application::dataDir();
     std::string err;
     EnsureDir(dir, &err);
     gStorage = std::make_unique<FileStorage>(dir);
@@ -307,30 +367,42 @@ void SecurePrefs::Init(const std::string& password, const std::string& salt) {
   }
 }
 
-bool SecurePrefs::isOpen() { return gStore && gStore->isOpen(); }
+bool SecurePrefs::isOpen() {
+  return gStore && gStore->isOpen();
+}
 const std::string& SecurePrefs::openError() {
   return gOpenError;
 }
 
 // Reads and writes before Init behave as on an empty store that is never saved; nothing in the
 // game should do that, and it must not crash if it does.
-int SecurePrefs::GetInt(const std::string& key) { return gStore ? gStore->GetInt(key) : 0; }
+int SecurePrefs::GetInt(const std::string& key) {
+  return gStore ? gStore->GetInt(key) : 0;
+}
 std::string SecurePrefs::GetString(const std::string& key) {
   return gStore ? gStore->GetString(key) : "";
 }
 void SecurePrefs::SetInt(const std::string& key, int value) {
-  if (gStore) gStore->SetInt(key, value);
-  else Log::Error("preferences written before the store was opened: " + key);
+  if (gStore)
+    gStore->SetInt(key, value);
+  else
+    Log::Error("preferences written before the store was opened: " + key);
 }
 void SecurePrefs::SetString(const std::string& key, const std::string& value) {
-  if (gStore) gStore->SetString(key, value);
-  else Log::Error("preferences written before the store was opened: " + key);
+  if (gStore)
+    gStore->SetString(key, value);
+  else
+    Log::Error("preferences written before the store was opened: " + key);
 }
-bool SecurePrefs::HasKey(const std::string& key) { return gStore && gStore->HasKey(key); }
+bool SecurePrefs::HasKey(const std::string& key) {
+  return gStore && gStore->HasKey(key);
+}
 void SecurePrefs::Flush() {
   if (gStore) gStore->Flush();
 }
-PrefsStore* SecurePrefs::store() { return gStore.get(); }
+PrefsStore* SecurePrefs::store() {
+  return gStore.get();
+}
 
 void SecurePrefs::Close() {
   Flush();

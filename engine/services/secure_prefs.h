@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/services/storage.h"
 
@@ -53,6 +54,15 @@ class PrefsStore {
   // Rewrites the file when something changed; false (and logged) when the write failed, in
   // which case the values stay dirty and the next flush tries again.
   bool Flush();
+
+  // Saves set aside by earlier runs: damaged ones ("prefs.dat.bad-<time>") and ones a restore
+  // replaced ("prefs.dat.old-<time>"), sorted by name (that is, by time).
+  std::vector<std::string> SetAsideFiles() const;
+  // Puts a set-aside save back once it has been read and decrypted with this store's key: the
+  // save it replaces is set aside in turn as "prefs.dat.old-<time>", and the restored values
+  // become the store's. Only names of this folder's set-aside files are taken. False, with
+  // nothing changed, and a reason otherwise.
+  bool Restore(const std::string& name, std::string* error);
 
   // The on-disk form, exposed for tests of the format.
   std::string Encode() const;

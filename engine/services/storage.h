@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qs {
 
@@ -26,6 +27,9 @@ class Storage {
   // holds it.
   virtual bool Lock(std::string* error) = 0;
   virtual std::string Describe() const = 0;
+  // The names of the regular files whose names start with prefix, sorted; none where the
+  // storage cannot list.
+  virtual std::vector<std::string> List(const std::string& prefix) { return {}; }
 };
 
 // A folder on disk: temporary file, fsync, rename, fsync of the folder; the lock is an flock on
@@ -42,6 +46,7 @@ class FileStorage : public Storage {
   std::optional<std::string> Read(const std::string& name, std::string* error) override;
   bool WriteDurable(const std::string& name, std::string_view bytes, std::string* error) override;
   bool Exists(const std::string& name) override;
+  std::vector<std::string> List(const std::string& prefix) override;
   bool Rename(const std::string& from, const std::string& to, std::string* error) override;
   // Also removes temporary files left by a run that was killed mid-write, once the folder is
   // ours alone.

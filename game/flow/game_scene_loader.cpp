@@ -42,6 +42,7 @@ const std::vector<std::pair<const char*, std::string*>>& TextTable() {
       {"repairName", &G::repairName},
       {"pressName", &G::pressName},
       {"spreaderHelpName", &G::spreaderHelpName},
+      {"saveSetAsideName", &G::saveSetAsideName},
   };
   return t;
 }

@@ -47,6 +47,8 @@ struct GameSceneLoader {
   static inline std::string repairName = "Repair";
   static inline std::string pressName = "Press";
   static inline std::string spreaderHelpName = "";
+  // The menu's notice of a save that could not be read; {0} stands for the kept file's name.
+  static inline std::string saveSetAsideName = "";
 
   static inline int straddleLife = 60;
   static inline int rtgLife = 50;

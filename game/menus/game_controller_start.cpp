@@ -1,6 +1,7 @@
 #include "game/menus/game_controller_start.h"
 
 #include "engine/core/log.h"
+#include "engine/core/scene_object.h"
 #include "engine/services/build_settings.h"
 #include "engine/services/secure_prefs.h"
 #include "game/flow/game_scene_loader.h"
@@ -11,6 +12,38 @@ namespace qs {
 
 using G = GameSceneLoader;
 
+std::string GameControllerStart::SetAsideNotice() {
+  const PrefsStore* store = SecurePrefs::store();
+  if (!store || store->setAsideName().empty()) return "";
+  std::string text = G::saveSetAsideName.empty()
+                         ? "Your saved game could not be read. It was kept as {0} and the game "
+                           "started fresh."
+                         : G::saveSetAsideName;
+  if (size_t at = text.find("{0}"); at != std::string::npos)
+    text.replace(at, 3, store->setAsideName());
+  return text;
+}
+
+// The player learns of it once, on the first menu after it happened; the store keeps the name
+// for the whole run.
+void GameControllerStart::ShowSetAsideNotice() {
+  static std::string shownFor;
+  const PrefsStore* store = SecurePrefs::store();
+  const std::string name = store ? store->setAsideName() : "";
+  const bool show = !name.empty() && name != shownFor;
+  if (noticeLabel) {
+    noticeLabel->text = show ? SetAsideNotice() : "";
+    if (SceneObject* box = noticeLabel->transform().parent()
+                               ? &noticeLabel->transform().parent()->gameObject()
+                               : nullptr)
+      box->SetActive(show);
+  }
+  if (show) {
+    Log::Warning("told the player the save was set aside as " + name);
+    shownFor = name;
+  }
+}
+
 void GameControllerStart::Start() {
   SecurePrefs::Init(build::kPrefsPassword, build::kPrefsSalt);
   InitPrefs();
@@ -20,6 +53,7 @@ void GameControllerStart::Start() {
   G::rearSteer = StoredInt(keys::kRearSteer) == 1;
   G::limitVisibility = StoredInt(keys::kLimitVisibility) == 1;
   G::combineGas = StoredInt(keys::kCombineGas) == 1;
+  ShowSetAsideNotice();
   // A level (n > 0) clears the test machine as a level button does; the test level (-1) finds
   // it already set by the command line, as a test-drive button sets it.
   if (commandLineLevel != 0) {

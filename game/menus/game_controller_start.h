@@ -19,12 +19,15 @@ class GameControllerStart : public ComponentT<GameControllerStart> {
   void InitPrefs();
   // Copies the selected language's entry of every display text into the cross-scene record.
   void CopyDisplayTexts();
+  void ShowSetAsideNotice();
 
   // What the menu shows, and the labels that show it (wired by the scene builder; may be none).
   std::string versionText;
   std::string coinText;
   std::string experienceText;
   Ref<UiText> versionLabel, coinLabel, experienceLabel;
+  // Shown when this run found the save unreadable and set it aside (once per set-aside file).
+  Ref<UiText> noticeLabel;
   int languageSelectorValue = 0;
   bool stopDropdownEvent = false;
 
@@ -35,7 +38,11 @@ class GameControllerStart : public ComponentT<GameControllerStart> {
     m(versionLabel);
     m(coinLabel);
     m(experienceLabel);
+    m(noticeLabel);
   }
+
+  // The notice text for a set-aside save, in the current language; empty when there is none.
+  static std::string SetAsideNotice();
 
   // A level asked for on the command line: started as soon as the menu has started.
   static inline int commandLineLevel = 0;

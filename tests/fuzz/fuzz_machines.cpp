@@ -5,8 +5,8 @@
 #include "game/vehicles/common/machine_models.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const char* kKeys[] = {"straddle", "reachstacker", "rtg",    "truck",
-                                "trailer",  "portal",       "ship",   "sideloader"};
+  static const char* kKeys[] = {"straddle", "reachstacker", "rtg",  "truck",
+                                "trailer",  "portal",       "ship", "sideloader"};
   if (size == 0) return 0;
   const std::string key = kKeys[data[0] % 8];
   qs::MachineDimensions dims;

@@ -3,16 +3,15 @@
 // parser on its own, since random bytes never pass the authentication. A table that parses must
 // survive an encode and decode unchanged.
 #include <cstdlib>
-#include <map>
-#include <variant>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "engine/services/secure_prefs.h"
 #include "engine/services/storage.h"
 #include "fuzz_target.h"
-
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qs;

@@ -9,8 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qs::ScriptedInput script;
   std::string error;
-  const bool ok =
-      script.Load(std::string_view(reinterpret_cast<const char*>(data), size), &error);
+  const bool ok = script.Load(std::string_view(reinterpret_cast<const char*>(data), size), &error);
   qs::fuzz::Check(ok || !error.empty(), "a refused script says why");
   return 0;
 }

@@ -77,8 +77,8 @@ std::string Mutate(std::string s, const std::vector<std::string>& corpus, std::m
       }
       case 6:  // a number's digits made extreme
         if (!s.empty()) {
-          static const char* kNumbers[] = {"-1", "0", "4294967295", "-2147483648", "1e309",
-                                           "nan", "1e-45", "99999999999999999999"};
+          static const char* kNumbers[] = {"-1",    "0",   "4294967295", "-2147483648",
+                                           "1e309", "nan", "1e-45",      "99999999999999999999"};
           const size_t at = pick(s.size());
           s.replace(at, std::min<size_t>(s.size() - at, 1 + pick(4)), kNumbers[pick(8)]);
         }

@@ -99,6 +99,20 @@ try {
   // Wait until the first rewrite has reached IndexedDB, as a player closing the tab would.
   await page.waitForFunction(() => Module.ccall('qs_idb_syncs', 'number', [], []) > 0, null, { timeout: 5000 });
 
+  // A second tab on the same store is told the game is open elsewhere and never starts, so it
+  // cannot write over the first one's progress.
+  const second = await context.newPage();
+  await second.goto(base);
+  await second.waitForFunction(() => window.Module && Module.qsSecondTab === true, null, { timeout: 8000 });
+  check('a second tab is told the game is open elsewhere', (await second.textContent('#status')).includes('already open'));
+  await second.waitForTimeout(500);
+  check('a second tab does not start the game', await second.evaluate(() => !Module.qsFrames && !Module.calledRun));
+  await second.close();
+  // Hiding the page saves the folder at once.
+  const syncsBefore = await page.evaluate(() => Module.ccall('qs_idb_syncs', 'number', [], []));
+  await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
+  await page.waitForFunction(n => Module.ccall('qs_idb_syncs', 'number', [], []) > n, syncsBefore, { timeout: 5000 });
+
   await page.reload();
   await waitFrames(10, 15000);
   check('stored values survive a reload', (await pref('Coins')) === 100);

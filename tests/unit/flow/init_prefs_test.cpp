@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
 #include "engine/services/build_settings.h"
 #include "engine/services/secure_prefs.h"
 #include "game/flow/display_texts.h"
@@ -51,14 +53,18 @@ TEST_F(MenuStartTest, FirstRunWritesEveryDefault) {
   Log::ClearRecent();
   GameControllerStart* menu = Launch();
   const std::pair<const char*, int> ints[] = {
-      {"FirstRun", 1},          {"IstSceneLevelFinished", 0}, {"EarnedXP", 0},
-      {"Coins", 100},           {"StraddleModLevel", 1},      {"ReachstackerModLevel", 1},
-      {"SideloaderModLevel", 1}, {"TruckModLevel", 1},        {"StraddleSpeed", 40},
-      {"ReachstackerSpeed", 35}, {"SideloaderSpeed", 40},     {"TruckSpeed", 35},
-      {"StraddleLife", 100},    {"ReachstackerLife", 100},    {"SideloaderLife", 100},
-      {"TruckLife", 100},       {"RtgLife", 100},             {"Language", 0},
-      {"AdsChoice", 0},         {"Transparent", 0},           {"RearSteer", 1},
-      {"LimitVisibility", 0},   {"CombineGas", 0},            {"Targeting", 1},
+      {"FirstRun", 1},           {"IstSceneLevelFinished", 0},
+      {"EarnedXP", 0},           {"Coins", 100},
+      {"StraddleModLevel", 1},   {"ReachstackerModLevel", 1},
+      {"SideloaderModLevel", 1}, {"TruckModLevel", 1},
+      {"StraddleSpeed", 40},     {"ReachstackerSpeed", 35},
+      {"SideloaderSpeed", 40},   {"TruckSpeed", 35},
+      {"StraddleLife", 100},     {"ReachstackerLife", 100},
+      {"SideloaderLife", 100},   {"TruckLife", 100},
+      {"RtgLife", 100},          {"Language", 0},
+      {"AdsChoice", 0},          {"Transparent", 0},
+      {"RearSteer", 1},          {"LimitVisibility", 0},
+      {"CombineGas", 0},         {"Targeting", 1},
   };
   for (auto& [key, value] : ints) EXPECT_EQ(SecurePrefs::GetInt(key), value) << key;
   EXPECT_EQ(SecurePrefs::GetString("BuildVersion"), "v1.09");
@@ -99,9 +105,9 @@ TEST_F(MenuStartTest, LanguageChoice) {
     int index;
   } cases[] = {
       {3, "uk_UA.UTF-8", 2},  // stored choice wins over the device
-      {0, "uk_UA.UTF-8", 5},  {0, "ca_ES", 3},  {0, "pt-BR", 11}, {0, "ja", 9},
-      {0, "sv_SE.UTF-8", 0},  // not in the table
-      {0, "C", 0},            {12, "de", 11},
+      {0, "uk_UA.UTF-8", 5}, {0, "ca_ES", 3},       {0, "pt-BR", 11},
+      {0, "ja", 9},          {0, "sv_SE.UTF-8", 0},  // not in the table
+      {0, "C", 0},           {12, "de", 11},
   };
   Launch();
   for (const Case& c : cases) {
@@ -146,7 +152,7 @@ TEST(DisplayTexts, EveryFieldHasARealTextInEveryLanguage) {
   ASSERT_EQ(t.languages().size(), size_t(kLanguageCount));
   EXPECT_EQ(t.languages()[0], "en");
   EXPECT_EQ(t.languages()[8], "th");
-  EXPECT_EQ(G::DisplayTextFields().size(), 26u);
+  EXPECT_EQ(G::DisplayTextFields().size(), 27u);
   G::ResetForTests();
   for (const std::string& field : G::DisplayTextFields()) {
     for (int lang = 0; lang < kLanguageCount; ++lang) {
@@ -181,9 +187,15 @@ TEST(DisplayTexts, BadFilesAreRefusedAndChangeNothing) {
 TEST_F(MenuStartTest, ResetToDefaultsClearsProgress) {
   Launch();
   const std::pair<const char*, int> progress[] = {
-      {"IstSceneLevelFinished", 12}, {"EarnedXP", 5400}, {"Coins", 20},
-      {"StraddleModLevel", 3},       {"StraddleSpeed", 55}, {"TruckLife", 0},
-      {"Language", 7},               {"CombineGas", 1},  {"Targeting", 0},
+      {"IstSceneLevelFinished", 12},
+      {"EarnedXP", 5400},
+      {"Coins", 20},
+      {"StraddleModLevel", 3},
+      {"StraddleSpeed", 55},
+      {"TruckLife", 0},
+      {"Language", 7},
+      {"CombineGas", 1},
+      {"Targeting", 0},
   };
   for (auto& [k, v] : progress) SecurePrefs::SetInt(k, v);
   SecurePrefs::SetString("Keycodes", "UP;DOWN;LEFT;RIGHT;Z;X;Q;E;C;V;T");
@@ -216,6 +228,41 @@ TEST_F(MenuStartTest, WiredLabelsShowTheMenuTexts) {
   EXPECT_EQ(c->coinLabel->text, "340");
   EXPECT_EQ(c->experienceLabel->text, "1250 XP");
   EXPECT_EQ(c->versionLabel->text, "v1.09");
+}
+
+// A save that could not be read is told to the player on the next menu, in their language and
+// with the name it was kept under, and only once.
+TEST_F(MenuStartTest, ASetAsideSaveIsToldOnTheNextMenuOnce) {
+  Launch();
+  SecurePrefs::Flush();
+  SecurePrefs::Close();
+  {
+    std::FILE* f = std::fopen(dir.file("prefs.dat").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("QSPF not a store any more", f);
+    std::fclose(f);
+  }
+  Application::setLanguageOverride("de");
+  auto menuWithNotice = [&] {
+    scene = std::make_unique<Scene>(kMenuSceneName);
+    auto* c = scene->CreateObject("GameControllerStart")->AddComponent<GameControllerStart>();
+    SceneObject* box = scene->CreateObject("SaveNotice");
+    c->noticeLabel = scene->CreateObject("Text", &box->transform())->AddComponent<UiText>();
+    scene->StartPending();
+    return c;
+  };
+  SecurePrefs::UseStorage(std::make_unique<FileStorage>(dir.path()));
+  GameControllerStart* menu = menuWithNotice();
+  const std::string aside = SecurePrefs::store()->setAsideName();
+  ASSERT_EQ(aside.rfind("prefs.dat.bad-", 0), 0u);
+  EXPECT_NE(menu->noticeLabel->text.find("Der Spielstand konnte nicht gelesen werden"),
+            std::string::npos)
+      << menu->noticeLabel->text;
+  EXPECT_NE(menu->noticeLabel->text.find(aside), std::string::npos);
+  EXPECT_TRUE(menu->noticeLabel->transform().parent()->gameObject().activeSelf());
+  menu = menuWithNotice();
+  EXPECT_EQ(menu->noticeLabel->text, "");
+  EXPECT_FALSE(menu->noticeLabel->transform().parent()->gameObject().activeSelf());
 }
 
 TEST_F(MenuStartTest, StoredValuesAndWorkingCopiesAgreeAcrossScenes) {

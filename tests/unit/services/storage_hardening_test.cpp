@@ -312,3 +312,54 @@ TEST(StorageHardening, LogFileIsTheOwnersOnly) {
 
 }  // namespace
 }  // namespace qs
+
+namespace qs {
+namespace {
+
+// A set-aside save goes back only when it decrypts with this store's key; the save it replaces
+// is set aside in turn, and anything but a set-aside file's own name is refused, nothing moved.
+TEST(StoreRestore, PutsBackOnlyASetAsideSaveThatDecrypts) {
+  test::TempDir dir;
+  const std::string good = WriteGoodStore(dir.path());
+  Spit(dir.file("prefs.dat.bad-20260101-000000"), good);
+  Spit(dir.file("prefs.dat.bad-20260202-000000"), "QSPF damaged beyond reading");
+  FileStorage storage(dir.path());
+  PrefsStore s(storage);
+  ASSERT_TRUE(s.Open(kPw, kSalt));
+  s.SetInt("Coins", 5);
+  ASSERT_TRUE(s.Flush());
+  const std::string current = Slurp(dir.file("prefs.dat"));
+  EXPECT_EQ(s.SetAsideFiles(), (std::vector<std::string>{"prefs.dat.bad-20260101-000000",
+                                                         "prefs.dat.bad-20260202-000000"}));
+
+  struct Refused {
+    std::string name, why;
+  };
+  for (const Refused& r : std::vector<Refused>{
+           {"prefs.dat.bad-20260202-000000", "cannot be restored"},
+           {"prefs.dat.bad-20990101-000000", "there is no"},
+           {"../prefs.dat.bad-20260101-000000", "not the name of a set-aside save"},
+           {"prefs.dat.bad-/../../x", "not the name of a set-aside save"},
+           {"prefs.dat", "not the name of a set-aside save"},
+           {"quayside.log", "not the name of a set-aside save"}}) {
+    SCOPED_TRACE(r.name);
+    std::string error;
+    EXPECT_FALSE(s.Restore(r.name, &error));
+    EXPECT_NE(error.find(r.why), std::string::npos) << error;
+    EXPECT_EQ(Slurp(dir.file("prefs.dat")), current);
+    EXPECT_EQ(s.GetInt("Coins"), 5);
+  }
+
+  std::string error;
+  ASSERT_TRUE(s.Restore("prefs.dat.bad-20260101-000000", &error)) << error;
+  EXPECT_EQ(s.GetInt("Coins"), 340);
+  EXPECT_EQ(Slurp(dir.file("prefs.dat")), good);
+  const std::vector<std::string> aside = s.SetAsideFiles();
+  ASSERT_EQ(aside.size(), 2u);
+  EXPECT_EQ(aside[0], "prefs.dat.bad-20260202-000000");
+  EXPECT_EQ(aside[1].rfind("prefs.dat.old-", 0), 0u);
+  EXPECT_EQ(Slurp(dir.file(aside[1])), current);
+}
+
+}  // namespace
+}  // namespace qs
