@@ -1,6 +1,7 @@
 target_sources(quayside_engine PRIVATE
   core/application.cpp
   core/file_read.cpp
+  core/file_write.cpp
   core/component.cpp
   core/frame_loop.cpp
   core/log.cpp

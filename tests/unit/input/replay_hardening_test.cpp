@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/file_read.h"
+#include "engine/core/file_write.h"
 #include "engine/core/frame_loop.h"
 #include "engine/input/input.h"
 #include "engine/input/key_codes.h"
@@ -23,6 +24,7 @@
 #include "game/flow/display_texts.h"
 #include "game/levels/yard_data.h"
 #include "game/vehicles/common/machine_models.h"
+#include "unit/temp_dir.h"
 
 namespace qs {
 namespace {
@@ -61,6 +63,30 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// A recording replaces its file only once whole, through a temporary file of its own: a link
+// planted at the old fixed temporary name (or any name beside it) is never written through.
+TEST(WriteFileReplacing, NeverWritesThroughAPlantedLink) {
+  test::TempDir dir;
+  const std::string victim = dir.file("victim.txt"), target = dir.file("session.qsr");
+  std::ofstream(victim) << "keep me";
+  ASSERT_EQ(::symlink(victim.c_str(), (target + ".tmp").c_str()), 0);
+  std::string error;
+  ASSERT_TRUE(WriteFileReplacing(target, "keydown 119\n", &error)) << error;
+  std::ifstream in(target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keydown 119\n");
+  std::ifstream v(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(v), {}), "keep me");
+  struct stat st;
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  // Nothing of ours is left beside it; a folder that is not there gives a reason.
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++entries;
+  EXPECT_EQ(entries, 3);
+  EXPECT_FALSE(WriteFileReplacing(dir.file("no/such/folder/x.qsr"), "x", &error));
+  EXPECT_FALSE(error.empty());
+}
 
 TEST(ReadBoundedFile, ReadsRegularFilesAndRefusesTheRest) {
   TempDir dir;
