@@ -5,7 +5,8 @@
 // memory once built. All measured in one run.
 //
 // `--rounds N` repeats each timing N times (default 20), `--png DIR` also writes the frame and
-// views of levels 1, 11, 17, 23 and 25 as built, `--no-render` leaves the frame out.
+// views of levels 1, 11, 17, 23 and 25 as built and every machine from its outside and cab
+// cameras, `--no-render` leaves the frame out.
 #include <btBulletDynamicsCommon.h>
 #include <epoxy/gl.h>
 
@@ -145,6 +146,34 @@ void LevelPicture(GlRenderer& r, GameController* gc, const std::string& file) {
   s.Destroy(o);
 }
 
+// Every machine as its player sees it: from its outside camera and from its cab, where the level
+// left them (the full yard of the test level).
+void MachinePictures(GlRenderer& r, GameController* gc, const std::string& dir) {
+  Scene& s = gc->scene();
+  for (const MachineInfo& m : kMachines) {
+    const VehicleSlot& v = gc->vehicles[size_t(m.index)];
+    const std::pair<const char*, Camera*> views[] = {{"outside", v.outCamera.get()},
+                                                     {"cab", v.cabCamera.get()}};
+    for (const auto& [view, rig] : views) {
+      if (!rig) continue;
+      SceneObject* o = s.CreateObject("PictureCamera");
+      auto* cam = o->AddComponent<Camera>();
+      cam->depth = 50;
+      cam->fieldOfView = rig->fieldOfView;
+      cam->nearClipPlane = rig->nearClipPlane;
+      cam->farClipPlane = rig->farClipPlane;
+      o->transform().setPositionAndRotation(rig->transform().position(),
+                                            rig->transform().rotation());
+      s.StartPending();
+      r.CaptureNextFrame(dir + "/machine_" + std::string(m.key) + "_" + view + ".png");
+      r.OnRender(s);
+      if (!r.captureError().empty()) std::fprintf(stderr, "%s\n", r.captureError().c_str());
+      s.Destroy(o);
+      s.FlushDestroyed();
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,6 +283,7 @@ int main(int argc, char** argv) {
       empty.StartPending();
       emptyMs = FrameMs(renderer, empty, frames);
     }
+    if (!pngDir.empty()) MachinePictures(renderer, gc, pngDir);
     if (!pngDir.empty())
       for (int level : {1, 11, 17, 23, 25}) {
         GameController* l = LoadLevel(level, -1, uint64_t(level));
