@@ -93,7 +93,13 @@ int ParseCommandLine(int argc, char** argv, CommandLine& out) {
   level->excludes(test);
   level->excludes(sandbox);
   sandbox->excludes(test);
-  app.add_flag("--autoplay", out.autoplay, "Let the game play the level itself (for tests)");
+  auto* autoplay = app.add_flag(
+      "--autoplay", out.autoplay,
+      "Let the game play the level itself (for tests): needs --level N; the result is the last "
+      "line, the exit code 0 only for a finished level, 3 for one it cannot play yet");
+  autoplay->needs(level);
+  autoplay->excludes(test);
+  autoplay->excludes(sandbox);
   std::string windowSize;
   auto* window =
       app.add_option("--window", windowSize, "Window size in pixels, e.g. 1280x720")
@@ -116,13 +122,19 @@ int ParseCommandLine(int argc, char** argv, CommandLine& out) {
                  "Play the input script FILE instead of the live input, 1/60 s a frame; the "
                  "run ends with the script unless --frames is given")
       ->type_name("FILE")
-      ->excludes(record);
+      ->excludes(record)
+      ->excludes(autoplay);
 
   auto* prefs = app.add_subcommand("prefs", "Print every stored key and its value");
   prefs->fallthrough();
   auto* reset =
       prefs->add_subcommand("reset", "Reset the stored settings and progress to defaults");
   reset->fallthrough();
+  auto* restore = prefs->add_subcommand(
+      "restore", "Put a set-aside save (as `quayside prefs` lists them) back, once it decrypts");
+  restore->add_option("FILE", out.prefsRestore, "The set-aside file's name in the data folder")
+      ->required();
+  restore->fallthrough();
 
   try {
     app.parse(argc, argv);

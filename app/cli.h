@@ -17,9 +17,10 @@ struct CommandLine {
   int level = 0;          // 0: none asked
   int testDrive = -1;     // vehicle index of the machine to test-drive; -1: none asked
   bool sandbox = false;   // the physics proving ground instead of the menu
-  bool autoplay = false;  // the game plays the level itself (taken, not yet acted on)
+  bool autoplay = false;  // the game plays `level` itself (game/autoplay)
   bool prefsTool = false;
   bool prefsReset = false;
+  std::string prefsRestore;  // `prefs restore FILE`: the set-aside save to put back
   int windowWidth = 1280, windowHeight = 720;
   bool fullscreen = false;
   std::string screenshot;  // PNG of the last frame; empty: none

@@ -14,6 +14,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/application.h"
 #include "engine/core/file_read.h"
+#include "engine/core/file_write.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -26,6 +27,9 @@
 #include "engine/services/secure_prefs.h"
 #include "engine/services/storage.h"
 #include "engine/ui/ui_input_module.h"
+#include "game/autoplay/autoplay_levels.h"
+#include "game/autoplay/autoplay_result.h"
+#include "game/autoplay/autoplay_runner.h"
 #include "game/flow/game_scene_loader.h"
 #include "game/menus/game_controller_start.h"
 #include "game/scenes/sandbox_scene.h"
@@ -43,16 +47,7 @@ constexpr size_t kMaxReplayBytes = size_t(16) << 20;
 
 // Written beside the target and renamed over it, so a failed write leaves no half a script.
 bool WriteTextFile(const std::string& path, const std::string& text, std::string* error) {
-  const std::string temp = path + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (f) ok = std::fclose(f) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    *error = std::strerror(errno);
-    std::remove(temp.c_str());
-  }
-  return ok;
+  return qs::WriteFileReplacing(path, text, error);
 }
 
 }  // namespace
@@ -61,6 +56,13 @@ int main(int argc, char** argv) {
   using namespace qs;
   CommandLine cl;
   if (int code = ParseCommandLine(argc, argv, cl); code >= 0) return code;
+
+  // A level the autoplay has no driver for is refused before anything is touched.
+  const AutoplayLevel* autoplayRow = cl.autoplay ? FindAutoplayLevel(cl.level) : nullptr;
+  if (cl.autoplay && !autoplayRow) {
+    std::printf("%s\n", NotPlayableMessage(cl.level).c_str());
+    return kAutoplayExitNotPlayable;
+  }
 
   std::string error;
   // The script is an argument like any other: a bad one is refused before anything is touched.
@@ -89,7 +91,7 @@ int main(int argc, char** argv) {
   SecurePrefs::UseStorage(std::move(storage));
 
   if (cl.prefsTool) {
-    const int toolCode = RunPrefsTool(cl.prefsReset);
+    const int toolCode = RunPrefsTool(cl.prefsReset, cl.prefsRestore);
     if (SecurePrefs::openError().empty()) return toolCode;
     std::fprintf(stderr, "quayside: %s\n", SecurePrefs::openError().c_str());
     return 1;
@@ -127,10 +129,11 @@ int main(int argc, char** argv) {
     FrameLoop::AddModule(renderer.get());
   }
 
-  // Headless runs take scripted input (a replay's, or none) and mix sound silently, so that a
-  // run depends only on its seed and its input; a replay takes it with a window too.
+  // Headless runs take scripted input (a replay's, the autoplay's, or none) and mix sound
+  // silently, so that a run depends only on its seed and its input; a replay and the autoplay
+  // take it with a window too.
   SdlInput sdlInput;
-  if (cl.headless || !cl.replay.empty())
+  if (cl.headless || !cl.replay.empty() || cl.autoplay)
     Input::UseBackend(&scriptedInput);
   else
     Input::UseBackend(&sdlInput);
@@ -152,6 +155,12 @@ int main(int argc, char** argv) {
   RegisterSandboxScene();
   if (!cl.headless || !cl.replay.empty()) SetSandboxControlSource(SandboxManualControls);
   SceneManager::LoadSceneNow(cl.sandbox ? kSandboxSceneName : kMenuSceneName);
+  // The autoplay looks at the level after every frame and queues the next frame's keys.
+  std::unique_ptr<AutoplayRunner> autoplay;
+  if (autoplayRow) {
+    autoplay = std::make_unique<AutoplayRunner>(*autoplayRow, &scriptedInput);
+    FrameLoop::AddModule(autoplay.get());
+  }
 
   // Headless runs use a fixed frame time so that a run depends only on its seed and input.
   constexpr double kHeadlessFrame = 1.0 / 60.0;
@@ -190,6 +199,7 @@ int main(int argc, char** argv) {
     }
   }
   FrameLoop::Shutdown();
+  if (autoplay) FrameLoop::RemoveModule(autoplay.get());
   FrameLoop::RemoveModule(&uiInput);
   Input::UseBackend(nullptr);
   if (renderer) FrameLoop::RemoveModule(renderer.get());
@@ -204,5 +214,12 @@ int main(int argc, char** argv) {
   }
   Log::Debug("exit");
   Log::Close();
+  // The result is the run's last line; a run cut short (by --frames or a signal) is unfinished.
+  if (autoplay) {
+    const AutoplayResult result = autoplay->result();
+    std::printf("%s\n", FormatResultLine(result).c_str());
+    std::fflush(stdout);
+    if (code == 0) code = ExitCodeFor(result.outcome);
+  }
   return code;
 }

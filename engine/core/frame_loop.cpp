@@ -67,8 +67,16 @@ void FrameLoop::Shutdown() {
   for (EngineModule* m : std::vector<EngineModule*>(gModules)) m->OnShutdown();
 }
 
-double FrameLoop::accumulator() { return gAccumulator; }
-int FrameLoop::fixedStepsLastFrame() { return gStepsLast; }
+double FrameLoop::accumulator() {
+  return gAccumulator;
+}
+
+float FrameLoop::interpolationAlpha() {
+  return float(std::clamp(gAccumulator / double(Time::kFixedStep), 0.0, 1.0));
+}
+int FrameLoop::fixedStepsLastFrame() {
+  return gStepsLast;
+}
 
 void FrameLoop::ResetForTests() {
   gAccumulator = 0.0;

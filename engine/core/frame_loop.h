@@ -9,6 +9,10 @@
 //  5. Modules render and present; modules' end of frame (the preferences store flushes).
 //  Then, between frames, a requested scene load replaces the scene.
 //
+// The time left in the accumulator after the steps, as a share of a step, is the interpolation
+// alpha: a renderer draws each moving body that far between its last two physics poses, so
+// 50 steps a second look smooth at any frame rate (see engine/render/pose_interpolation.h).
+//
 // Frame time is the real duration times the time scale, capped at 1/3 s. Time scale 0 stops the
 // fixed steps; 0.0001 makes them practically stop. When 8 steps did not use up the accumulated
 // time, the rest is dropped rather than carried, so a slow frame cannot snowball into the next.
@@ -39,6 +43,8 @@ class FrameLoop {
   // Ends the current scene and tells every module that the process is ending.
   static void Shutdown();
   static double accumulator();
+  // The accumulator after this frame's steps as a share of one step, in [0, 1].
+  static float interpolationAlpha();
   static int fixedStepsLastFrame();
   static void ResetForTests();
 };

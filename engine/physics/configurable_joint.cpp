@@ -30,7 +30,49 @@ void ConfigurableJoint::OnEnable() {
 }
 
 void ConfigurableJoint::OnDisable() {
+  forgetHookOwners();
   if (world_) world_->removeJoint(this);
+}
+
+void ConfigurableJoint::FixedUpdate() {
+  // Every standing box passes here each step: nothing connected, nothing kept clear.
+  if (!constraint_ && clearOf_.empty()) return;
+  keepClearOfHookOwners();
+}
+
+void ConfigurableJoint::keepClearOfHookOwners() {
+  RigidBody* hook = constraint_ ? applied_.connected : nullptr;
+  btCollisionObject* self = hook && applied_.body ? applied_.body->bulletBody() : nullptr;
+  bool current = hook == clearFor_ && self == clearFrom_;
+  for (const Clear& c : clearOf_)
+    if (!c.body || c.body->bulletBody() != c.bullet) current = false;
+  if (current) return;
+  forgetHookOwners();
+  if (!self) return;
+  for (const Transform* t = hook->transform().parent(); t; t = t->parent())
+    for (auto& comp : t->gameObject().components()) {
+      auto* rb = dynamic_cast<RigidBody*>(comp.get());
+      btCollisionObject* other = rb ? rb->bulletBody() : nullptr;
+      if (!other || rb == applied_.body) continue;
+      self->setIgnoreCollisionCheck(other, true);
+      other->setIgnoreCollisionCheck(self, true);
+      clearOf_.push_back({rb, other});
+    }
+  clearFor_ = hook;
+  clearFrom_ = self;
+}
+
+void ConfigurableJoint::forgetHookOwners() {
+  // Either side may be gone: a pair is undone on each side that still has its Bullet object.
+  btCollisionObject* self = ownBody_ ? ownBody_->bulletBody() : nullptr;
+  for (const Clear& c : clearOf_) {
+    if (c.body && c.body->bulletBody() == c.bullet)
+      c.bullet->setIgnoreCollisionCheck(clearFrom_, false);
+    if (self && self == clearFrom_) self->setIgnoreCollisionCheck(c.bullet, false);
+  }
+  clearOf_.clear();
+  clearFor_ = nullptr;
+  clearFrom_ = nullptr;
 }
 
 bool ConfigurableJoint::Applied::operator==(const Applied& o) const {

@@ -10,14 +10,22 @@
 // - the same with a dynamic trailer body.
 // World-connected axes are the world's axes. The fields are read before every step, so the
 // coupling code just assigns them. Collisions between the two bodies are off while connected.
+//
+// A load connected to a hook also never collides with the bodies the hook hangs under (a box on
+// a spreader and the machine that carries the spreader): held rigidly by an anchor that does not
+// give, any touch between the two would push the machine about by its own load. The pairs are
+// kept in step with the connection at every fixed step, between the joints' update and the
+// Bullet step.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
 class btGeneric6DofSpring2Constraint;
+class btCollisionObject;
 
 namespace qs {
 
@@ -43,6 +51,7 @@ class ConfigurableJoint : public ComponentT<ConfigurableJoint> {
 
   void OnEnable() override;
   void OnDisable() override;
+  void FixedUpdate() override;
   void RemapRefs(const RefRemapper& remap) override { remap(connectedBody); }
 
  private:
@@ -76,6 +85,17 @@ class ConfigurableJoint : public ComponentT<ConfigurableJoint> {
   // Pose of this body's Bullet frame in the connected body's Bullet frame, fixed at connect.
   Vec3 offsetPos_{0.0f};
   Quat offsetRot_{1, 0, 0, 0};
+
+  // The hook's owners this body is kept clear of (see the note atop this file).
+  void keepClearOfHookOwners();
+  void forgetHookOwners();
+  struct Clear {
+    Ref<RigidBody> body;
+    btCollisionObject* bullet;  // its Bullet object when the pair was made
+  };
+  std::vector<Clear> clearOf_;
+  const RigidBody* clearFor_ = nullptr;     // the hook the list was made for
+  btCollisionObject* clearFrom_ = nullptr;  // this body's Bullet object then
 };
 
 }  // namespace qs

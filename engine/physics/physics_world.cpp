@@ -10,6 +10,8 @@
 #include "engine/physics/bullet_convert.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/configurable_joint.h"
+#include "engine/physics/hitch_joint.h"
+#include "engine/physics/pose_history.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/triggers.h"
 #include "engine/physics/wheel_collider.h"
@@ -70,6 +72,8 @@ PhysicsWorld::~PhysicsWorld() {
   // without touching the components.
   for (ConfigurableJoint* j : joints_)
     if (j->constraint_) world_->removeConstraint(j->constraint_.get());
+  for (HitchJoint* h : hitches_)
+    if (h->constraint_) world_->removeConstraint(h->constraint_.get());
   for (RigidBody* b : bodies_)
     if (b->body_) world_->removeRigidBody(b->body_.get());
   for (Collider* c : statics_)
@@ -131,6 +135,9 @@ void PhysicsWorld::removeBody(RigidBody* b) {
     }
   for (WheelCollider* w : wheels_)
     if (w->body_ == b) w->body_ = nullptr;
+  // A hitch must let go of a Bullet body before it is freed.
+  for (HitchJoint* h : hitches_)
+    if (h->builtA_ == b->body_.get() || h->builtB_ == b->body_.get()) h->release();
   if (b->inDirtyList_) {
     dirtyBodies_.erase(std::remove(dirtyBodies_.begin(), dirtyBodies_.end(), b),
                        dirtyBodies_.end());
@@ -214,6 +221,22 @@ void PhysicsWorld::removeWheel(WheelCollider* w) {
   wheels_.erase(std::remove(wheels_.begin(), wheels_.end(), w), wheels_.end());
   w->world_ = nullptr;
   w->body_ = nullptr;
+}
+
+void PhysicsWorld::addHitch(HitchJoint* h) {
+  h->world_ = this;
+  hitches_.push_back(h);
+}
+
+void PhysicsWorld::removeHitch(HitchJoint* h) {
+  if (h->world_ != this) return;
+  h->release();
+  hitches_.erase(std::remove(hitches_.begin(), hitches_.end(), h), hitches_.end());
+  h->world_ = nullptr;
+}
+
+void PhysicsWorld::syncHitches() {
+  for (HitchJoint* h : hitches_) h->sync();
 }
 
 void PhysicsWorld::OnObjectDeleted(SceneObject& /*obj*/) {
@@ -327,6 +350,7 @@ void PhysicsWorld::destroyBullet(RigidBody* b) {
 
 void PhysicsWorld::buildBody(RigidBody* b) {
   b->dirty_ = false;
+  ++b->builds_;
   Transform& t = b->transform();
   const Vec3 P = t.position();
   const Quat R = t.rotation();
@@ -471,6 +495,7 @@ void PhysicsWorld::sync() {
   pushTransforms();
   pushedAt_ = Transform::changeCount();
   syncJoints();
+  syncHitches();
 }
 
 void PhysicsWorld::pushTransforms() {
@@ -631,7 +656,25 @@ void PhysicsWorld::PreTick(btDynamicsWorld* world, float dt) {
 }
 
 void PhysicsWorld::runWheels(btDynamicsWorld& world, float dt) {
-  for (WheelCollider* w : wheels_) w->simulate(world, dt);
+  // The wheels on one body share out what would stop its motion along their springs.
+  for (WheelCollider* w : wheels_) {
+    w->sharing_ = 0;
+    for (WheelCollider* o : wheels_) w->sharing_ += o->body_ == w->body_ ? 1 : 0;
+  }
+  for (WheelCollider* w : wheels_) w->suspend(world, dt);
+  for (WheelCollider* w : wheels_) w->support(dt);
+  // Each tyre takes up the slip the tyres before it have left, so the first ones take the most:
+  // the order is turned round every step, so that no side of a machine always leads and a
+  // standing one does not slowly turn.
+  auto grip = [dt](WheelCollider* w) {
+    w->grip(dt);
+    w->push(false);
+  };
+  if (steps_ % 2 == 0)
+    std::for_each(wheels_.begin(), wheels_.end(), grip);
+  else
+    std::for_each(wheels_.rbegin(), wheels_.rend(), grip);
+  for (WheelCollider* w : wheels_) w->push(true);
 }
 
 void PhysicsWorld::BeforeFixedUpdate() {
@@ -644,11 +687,18 @@ void PhysicsWorld::Step(float dt) {
   // a joint takes the offset its bodies had before FixedUpdate moved them.
   buildPending();
   if (Transform::changeCount() != pushedAt_) pushTransforms();
+  syncHitches();
   for (WheelCollider* w : wheels_) w->prepare();
   world_->stepSimulation(dt, 1, dt);
   projectJoints();
   pullTransforms();
   followKinematicHooks();
+  // A drawn scene keeps each moved body's poses from this step's start (prevPos_) and end.
+  if (auto* poses = scene_.findSystem<PoseHistory>()) {
+    poses->BeginStep(steps_);
+    for (RigidBody* b : movers_)
+      if (!b->kinematic_) poses->Add(*b, b->prevPos_, b->prevRot_);
+  }
   triggers_->Evaluate(movers_);
   for (RigidBody* b : movers_) {
     b->prevPos_ = b->transform().position();

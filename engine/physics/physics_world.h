@@ -33,6 +33,7 @@ class RigidBody;
 class Collider;
 class ConfigurableJoint;
 class WheelCollider;
+class HitchJoint;
 class TriggerSystem;
 
 struct RaycastHit {
@@ -78,6 +79,8 @@ class PhysicsWorld : public SceneSystem {
   void removeJoint(ConfigurableJoint* j);
   void addWheel(WheelCollider* w);
   void removeWheel(WheelCollider* w);
+  void addHitch(HitchJoint* h);
+  void removeHitch(HitchJoint* h);
 
  private:
   friend class TriggerSystem;
@@ -92,6 +95,7 @@ class PhysicsWorld : public SceneSystem {
   void placeStatic(Collider* c);
   void pushTransforms();
   void syncJoints();
+  void syncHitches();
   void applyJoint(ConfigurableJoint* j);
   void releaseJoint(ConfigurableJoint* j);
   void projectJoints();
@@ -118,6 +122,7 @@ class PhysicsWorld : public SceneSystem {
   std::vector<ConfigurableJoint*> joints_;
   std::vector<ConfigurableJoint*> connectedJoints_;  // those holding a Bullet constraint
   std::vector<WheelCollider*> wheels_;
+  std::vector<HitchJoint*> hitches_;
   std::vector<RigidBody*> movers_;  // bodies that moved this step
   uint64_t order_ = 0;
   uint64_t steps_ = 0;

@@ -107,6 +107,7 @@ class RigidBody : public ComponentT<RigidBody> {
   friend class TriggerSystem;
   friend class ConfigurableJoint;
   friend class WheelCollider;
+  friend class HitchJoint;
   void applyFactors();
   void applyGravityFlag();  // never wakes the body
   Vec3 effectiveCom() const;
@@ -134,6 +135,7 @@ class RigidBody : public ComponentT<RigidBody> {
   Vec3 jointLinear_{1.0f};  // motion a world-connected joint allows, per world axis
   Vec3 jointAngular_{1.0f};
   bool dirty_ = true;
+  uint32_t builds_ = 0;  // times the Bullet body was made or rebuilt (hitches follow it)
   bool inDirtyList_ = false;
   int depth_ = 0;  // hierarchy depth: parents are written back before children
   uint64_t order_ = 0;

@@ -4,6 +4,7 @@ endif()
 target_sources(quayside_engine PRIVATE
   physics/collider.cpp
   physics/configurable_joint.cpp
+  physics/hitch_joint.cpp
   physics/obb.cpp
   physics/physics_world.cpp
   physics/rigid_body.cpp

@@ -29,13 +29,25 @@ WheelCollider::WheelCollider(const WheelCollider& o)
       radius(o.radius),
       wheelMass(o.wheelMass),
       suspensionDistance(o.suspensionDistance),
+      center(o.center),
       spring(o.spring),
       damper(o.damper),
       forwardFriction(o.forwardFriction),
       sidewaysFriction(o.sidewaysFriction),
       motorTorque(o.motorTorque),
       brakeTorque(o.brakeTorque),
-      steerAngle(o.steerAngle) {}
+      steerAngle(o.steerAngle),
+      ackermannBase(o.ackermannBase),
+      ackermannTrack(o.ackermannTrack) {}
+
+float WheelCollider::appliedSteerAngle() const {
+  if (std::fabs(ackermannBase) < 1e-3f || steerAngle == 0.0f) return steerAngle;
+  const float t = std::tan(std::clamp(steerAngle, -85.0f, 85.0f) * kDeg2Rad);
+  // A wheel at `track` from the middle, `base` from the turning line, pointing at the centre the
+  // middle of its axle turns about; a centre inside the track is held off at the wheel.
+  const float across = std::max(1.0f - ackermannTrack * t / ackermannBase, 0.05f);
+  return std::atan2(t, across) * kRad2Deg;
+}
 
 WheelCollider::~WheelCollider() {
   if (world_) world_->removeWheel(this);
@@ -62,11 +74,47 @@ void WheelCollider::prepare() {
   if (!body_) return;
   const Transform& bt = body_->transform();
   const Quat inv = glm::inverse(bt.rotation());
-  mountLocal_ = inv * (transform().position() - bt.position());
+  mountLocal_ = inv * (transform().transformPoint(center) - bt.position());
   mountRot_ = glm::normalize(inv * transform().rotation());
 }
 
 namespace {
+
+// The exact entry of the segment from..to into a box (centre and axes `xf`, half extents
+// `half`): fraction along the segment and the face's world normal.
+bool RayIntoBox(const btVector3& from, const btVector3& to, const btTransform& xf,
+                const btVector3& half, float* fraction, btVector3* normal) {
+  const btTransform inv = xf.inverse();
+  const btVector3 a = inv * from, d = inv(to) - a;
+  float enter = 0.0f, leave = 1.0f;
+  int face = -1;
+  float faceSign = 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(d[i]) < 1e-9f) {
+      if (std::fabs(a[i]) > half[i]) return false;
+      continue;
+    }
+    float t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+    float sign = -1.0f;
+    if (t0 > t1) {
+      std::swap(t0, t1);
+      sign = 1.0f;
+    }
+    if (t0 > enter) {
+      enter = t0;
+      face = i;
+      faceSign = sign;
+    }
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  if (face < 0) return false;  // starts inside
+  btVector3 n(0, 0, 0);
+  n[face] = faceSign;
+  *fraction = enter;
+  *normal = xf.getBasis() * n;
+  return true;
+}
 
 struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
   WheelRay(const btVector3& from, const btVector3& to, const btCollisionObject* self)
@@ -79,6 +127,60 @@ struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
     if (!self->checkCollideWithOverride(o)) return false;
     return ClosestRayResultCallback::needsCollision(proxy);
   }
+  void take(const btCollisionObject* o, float fraction, const btVector3& normal) {
+    if (fraction >= m_closestHitFraction) return;
+    m_closestHitFraction = fraction;
+    m_collisionObject = o;
+    m_hitNormalWorld = normal;
+    m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, fraction);
+  }
+};
+
+// Bullet's ray test against a convex shape is an iterative cast whose error grows with the
+// shape: on a ground slab hundreds of metres wide it strays by tens of centimetres or misses
+// the slab altogether, which drops a wheel off the ground at random and lets a machine sink.
+// So the wheel walks the broadphase itself and takes boxes (alone or in a compound) exactly;
+// other shapes go to Bullet's test.
+struct WheelRayScan : btBroadphaseRayCallback {
+  WheelRayScan(WheelRay& ray) : ray(ray) {
+    const btVector3 d = ray.m_rayToWorld - ray.m_rayFromWorld;
+    const btVector3 dir = d.normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+    }
+    m_lambda_max = dir.dot(d);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!ray.needsCollision(o->getBroadphaseHandle())) return true;
+    test(o, o->getCollisionShape(), o->getWorldTransform());
+    return true;
+  }
+  void test(btCollisionObject* o, const btCollisionShape* shape, const btTransform& xf) {
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      const auto* box = static_cast<const btBoxShape*>(shape);
+      float fraction = 0.0f;
+      btVector3 normal;
+      if (RayIntoBox(ray.m_rayFromWorld, ray.m_rayToWorld, xf, box->getHalfExtentsWithMargin(),
+                     &fraction, &normal))
+        ray.take(o, fraction, normal);
+      return;
+    }
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      const auto* c = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < c->getNumChildShapes(); ++i)
+        test(o, c->getChildShape(i), xf * c->getChildTransform(i));
+      return;
+    }
+    btTransform a, b;
+    a.setIdentity();
+    b.setIdentity();
+    a.setOrigin(ray.m_rayFromWorld);
+    b.setOrigin(ray.m_rayToWorld);
+    btCollisionWorld::rayTestSingle(a, b, o, shape, xf, ray);
+  }
+  WheelRay& ray;
 };
 
 }  // namespace
@@ -93,7 +195,8 @@ bool WheelCollider::probe(btDynamicsWorld& world) {
   const float reach = suspensionDistance + radius;
   const btVector3 from = ToBt(mount), to = ToBt(mount + down * reach);
   WheelRay ray(from, to, &rb);
-  world.rayTest(from, to, ray);
+  WheelRayScan scan(ray);
+  world.getBroadphase()->rayTest(from, to, scan);
   if (!ray.hasHit()) return false;
   hitDistance_ = ray.m_closestHitFraction * reach;
   hitPoint_ = ToGlm(ray.m_hitPointWorld);
@@ -102,36 +205,54 @@ bool WheelCollider::probe(btDynamicsWorld& world) {
 }
 
 void WheelCollider::simulate(btDynamicsWorld& world, float dt) {
+  suspend(world, dt);
+  support(dt);
+  grip(dt);
+  push(false);
+  push(true);
+}
+
+void WheelCollider::suspend(btDynamicsWorld& world, float dt) {
   namespace wt = wheel_tuning;
+  active_ = false;
   if (!body_ || !body_->body_) {
     grounded_ = false;
     return;
   }
+  active_ = true;
   btRigidBody& rb = *body_->body_;
-  const float inertia = std::max(0.5f * wheelMass * radius * radius, 1e-3f);
   const bool kinematic = body_->kinematic_;
   if (!kinematic && motorTorque != 0.0f) rb.activate(true);
-  const bool simulated = !kinematic && rb.isActive();
+  simulated_ = !kinematic && rb.isActive();
+  const bool simulated = simulated_;
 
   grounded_ = probe(world);
   float compression = 0.0f;
-  float tyreImpulse = 0.0f;
   if (grounded_) {
     const float reachToCentre = hitDistance_ - radius;
     extension_ = std::clamp(reachToCentre, 0.0f, suspensionDistance);
     compression = suspensionDistance - extension_;
     float force = spring * compression;
-    if (reachToCentre < 0.0f) force += spring * wt::kBumpStopFactor * -reachToCentre;
+    const float bump = reachToCentre < 0.0f ? spring * wt::kBumpStopFactor * -reachToCentre : 0.0f;
     if (simulated) {
       // The damper acts on the contact's speed along the normal as it is now, and never by
       // more than would stop it this step: a damper that lags a step pumps energy in.
       const btVector3 rel = ToBt(hitPoint_) - rb.getCenterOfMassPosition();
       const btVector3 n = ToBt(hitNormal_);
       const float closing = -float(rb.getVelocityInLocalPoint(rel).dot(n));
-      const float most = std::fabs(closing) /
-                         std::max(float(rb.computeImpulseDenominator(ToBt(hitPoint_), n)), 1e-9f) /
-                         dt;
+      const float denom = std::max(float(rb.computeImpulseDenominator(ToBt(hitPoint_), n)), 1e-9f);
+      // All the body's wheels push from the same state this step: each stops its share.
+      const float share = 1.0f / float(std::max(sharing_, 1));
+      const float most = std::fabs(closing) / denom / dt * share;
       force += std::clamp(damper * closing, -most, most);
+      // The stop is stiff: as a plain spring, one step of it on a landing wheel throws the body
+      // back up faster than it came. It stops the approach and then leaves the stop at a
+      // bounded speed.
+      const float stopping = std::max(0.0f, closing + wt::kBumpStopRecovery * -reachToCentre / dt) /
+                             denom / dt * share;
+      force += std::min(bump, stopping);
+    } else {
+      force += bump;
     }
     load_ = std::max(force, 0.0f);
   } else {
@@ -139,19 +260,44 @@ void WheelCollider::simulate(btDynamicsWorld& world, float dt) {
     load_ = 0.0f;
     slipRatio_ = slipAngle_ = 0.0f;
   }
+}
 
+void WheelCollider::support(float dt) {
+  if (!active_ || !grounded_ || !simulated_) return;
+  btRigidBody& rb = *body_->body_;
+  const btVector3 cp = ToBt(hitPoint_);
+  rb.applyImpulse(ToBt(hitNormal_) * (load_ * dt), cp - rb.getCenterOfMassPosition());
+}
+
+void WheelCollider::push(bool holds) {
+  if (!pushing_ || !active_ || holding_ != holds) return;
+  pushing_ = false;
+  body_->body_->applyImpulse(ToBt(pushImpulse_), ToBt(pushAt_));
+}
+
+void WheelCollider::grip(float dt) {
+  namespace wt = wheel_tuning;
+  pushing_ = false;
+  if (!active_) return;
+  btRigidBody& rb = *body_->body_;
+  const bool kinematic = body_->kinematic_;
+  const bool simulated = simulated_;
+  const float inertia = std::max(0.5f * wheelMass * radius * radius, 1e-3f);
+  float tyreImpulse = 0.0f;
   // The motor acts first, so that the tyre takes up within this step the slip the motor makes:
   // a wheel pushing against a wall then stands still instead of showing a step's worth of spin.
-  const bool held = brakeTorque > 0.0f && spin_ == 0.0f;
   spin_ += motorTorque * dt / inertia;
+  const float most = wt::kMaxSurfaceSpeed / std::max(radius, 1e-3f);
+  spin_ = std::clamp(spin_, -most, most);
+  // What the brake (and the tyre's rolling resistance) can take out of the spin this step.
+  const float rolling = wt::kRollingResistance * load_ * radius;
+  const float brakeImpulse = (std::max(brakeTorque, 0.0f) + rolling) * dt;
   if (grounded_ && simulated) {
     const btVector3 cp = ToBt(hitPoint_);
     const btVector3 rel = cp - rb.getCenterOfMassPosition();
-    const btVector3 n = ToBt(hitNormal_);
-    rb.applyImpulse(n * (load_ * dt), rel);
 
     const Quat R = ToGlm(rb.getWorldTransform().getRotation());
-    const Vec3 axle = R * mountRot_ * AngleAxis(steerAngle, kUp) * kRight;
+    const Vec3 axle = R * mountRot_ * AngleAxis(appliedSteerAngle(), kUp) * kRight;
     Vec3 fwd = glm::cross(axle, hitNormal_);
     if (glm::dot(fwd, fwd) < 1e-8f) fwd = R * kForward;
     fwd = glm::normalize(fwd);
@@ -168,27 +314,51 @@ void WheelCollider::simulate(btDynamicsWorld& world, float dt) {
     slipRatio_ = u / ref;
     slipAngle_ = std::atan2(vLat, ref) * kRad2Deg;
 
-    float fx = forwardFriction.Evaluate(std::fabs(slipRatio_)) * load_ * (u >= 0 ? 1.0f : -1.0f);
-    float fy =
-        -sidewaysFriction.Evaluate(std::fabs(slipAngle_)) * load_ * (vLat >= 0 ? 1.0f : -1.0f);
+    // The tyre's impulse along the wheel that would leave no slip at the end of the step, the
+    // brake acting on the wheel in the same step. A heavy machine's wheel is light against its
+    // body: taken one after the other, the tyre would spin the braked wheel up from the body's
+    // motion and the brake would only slow the wheel, never the machine. So first the wheel is
+    // taken as held by its brake (the body stops at the contact); if that needs more than the
+    // brake can give, the brake slips at its full torque and wheel and body share the rest.
+    const float denomBody = std::max(float(rb.computeImpulseDenominator(cp, ToBt(fwd))), 1e-9f);
+    const float wheelDenom = radius * radius / inertia;
+    // Held, every wheel of the body that holds works from the same state and the holds go in
+    // together (see push()): each takes its share of the body, as if it alone carried a body
+    // that much heavier, so that no wheel leads and a parked machine does not slowly turn.
+    const float shared = float(std::max(sharing_, 1));
+    float want = -vLong / (denomBody * shared);                 // held: the contact stops
+    const float brakeNeeded = inertia * spin_ - want * radius;  // to keep the wheel still
+    holding_ = std::fabs(brakeNeeded) <= brakeImpulse;
+    if (!holding_) {
+      const float slipping = spin_ - (brakeNeeded > 0 ? 1.0f : -1.0f) * brakeImpulse / inertia;
+      want = (slipping * radius - vLong) / (denomBody + wheelDenom);
+    }
+    // Grip: up to the peak while the tyre holds, the slip curve's value (never under the
+    // sliding grip) once it has to slide.
+    const float holdMost = forwardFriction.peakGrip * load_ * dt;
+    float longMost = holdMost;
+    if (std::fabs(want) > holdMost)
+      longMost =
+          std::max(forwardFriction.Evaluate(std::fabs(slipRatio_)), forwardFriction.slideGrip) *
+          load_ * dt;
+    float jx = std::clamp(want, -longMost, longMost);
+    const float jyMax =
+        std::fabs(vLat) / (std::max(float(rb.computeImpulseDenominator(cp, ToBt(side))), 1e-9f) *
+                           (holding_ ? shared : 1.0f));
+    float jy = std::clamp(
+        -sidewaysFriction.Evaluate(std::fabs(slipAngle_)) * load_ * dt * (vLat >= 0 ? 1.0f : -1.0f),
+        -jyMax, jyMax);
     // Friction circle: together the two cannot exceed what the tyre can give.
-    const float nx = fx / std::max(forwardFriction.peakGrip * load_, 1e-3f);
-    const float ny = fy / std::max(sidewaysFriction.peakGrip * load_, 1e-3f);
+    const float nx = jx / std::max(forwardFriction.peakGrip * load_ * dt, 1e-6f);
+    const float ny = jy / std::max(sidewaysFriction.peakGrip * load_ * dt, 1e-6f);
     const float m = std::sqrt(nx * nx + ny * ny);
     if (m > 1.0f) {
-      fx /= m;
-      fy /= m;
+      jx /= m;
+      jy /= m;
     }
-    // No more than would just cancel the slip: a locked wheel (held by its brake) cannot take
-    // up any of it, a free one shares it with the body through its inertia.
-    const float denomLong =
-        rb.computeImpulseDenominator(cp, ToBt(fwd)) + (held ? 0.0f : radius * radius / inertia);
-    const float jxMax = std::fabs(u) / std::max(denomLong, 1e-9f);
-    const float jx = std::clamp(fx * dt, -jxMax, jxMax);
-    const float jyMax =
-        std::fabs(vLat) / std::max(rb.computeImpulseDenominator(cp, ToBt(side)), 1e-9f);
-    const float jy = std::clamp(fy * dt, -jyMax, jyMax);
-    rb.applyImpulse(ToBt(fwd * jx + side * jy), rel);
+    pushImpulse_ = fwd * jx + side * jy;
+    pushAt_ = ToGlm(rel);
+    pushing_ = true;
     tyreImpulse = jx;
   }
 
@@ -196,8 +366,8 @@ void WheelCollider::simulate(btDynamicsWorld& world, float dt) {
   // backwards.
   spin_ -= tyreImpulse * radius / inertia;
   if (!grounded_) spin_ *= std::max(0.0f, 1.0f - wt::kAirSpinDrag * dt);
-  const float brakeStep = std::max(brakeTorque, 0.0f) * dt / inertia;
-  if (std::fabs(spin_) <= brakeStep)
+  const float brakeStep = brakeImpulse / inertia;
+  if (std::fabs(spin_) <= brakeStep * (1.0f + 1e-4f))
     spin_ = 0.0f;
   else
     spin_ -= (spin_ > 0 ? 1.0f : -1.0f) * brakeStep;
@@ -208,8 +378,9 @@ void WheelCollider::simulate(btDynamicsWorld& world, float dt) {
 void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
   const Transform& t = transform();
   const Quat bodyRot = body_ ? body_->transform().rotation() : t.rotation();
-  position = t.position() - (bodyRot * kUp) * extension_;
-  rotation = t.rotation() * AngleAxis(steerAngle, kUp) * AngleAxis(spinAngle_ * kRad2Deg, kRight);
+  position = t.transformPoint(center) - (bodyRot * kUp) * extension_;
+  rotation =
+      t.rotation() * AngleAxis(appliedSteerAngle(), kUp) * AngleAxis(spinAngle_ * kRad2Deg, kRight);
 }
 
 }  // namespace qs

@@ -1,14 +1,18 @@
 // WheelCollider: a suspension ray with spring and damper and a slip-based tyre, on its own
 // object under a vehicle body.
 //
-// The object's position is the top of the suspension travel; the wheel centre hangs up to
-// suspensionDistance below it along the body's down axis. Tyre forces come from the slip ratio
+// The top of the suspension travel is the object's position moved by `center` (in the object's
+// frame, as a hub is mounted under its spring); the wheel centre hangs up to suspensionDistance
+// below it along the body's down axis. Tyre forces come from the slip ratio
 // (wheel surface speed against ground speed along the wheel) and the slip angle, each through
 // a peaked curve, limited together by a friction circle. The spin of the wheel is integrated
 // state driven by motor torque, brake torque and the tyre's reaction, so a wheel can spin
 // (surface faster than the ground) or lock (slower). Run before each Bullet step; every force
 // is clamped to what would just cancel the slip this step, which keeps heavy machines stable at
-// 50 Hz and lets a braked vehicle stand still on a slope.
+// 50 Hz and lets a braked vehicle stand still on a slope. The bump stop gives no more than stops
+// the wheel's approach and lifts it out of the stop gently, so a hard landing cannot launch the
+// body; rolling resistance slows a coasting wheel; a tyre's surface speed is bounded by its
+// rating, so a driven wheel in the air cannot spin up without end.
 #pragma once
 
 #include "engine/core/component.h"
@@ -40,6 +44,7 @@ class WheelCollider : public ComponentT<WheelCollider> {
   float radius = 0.5f;
   float wheelMass = 50.0f;          // kg, for the spin inertia of a solid disc
   float suspensionDistance = 0.3f;  // m of travel
+  Vec3 center{0.0f};                // top of the travel, from the object, in its frame
   float spring = 35000.0f;          // N/m
   float damper = 4500.0f;           // N s/m
   TyreCurve forwardFriction;
@@ -49,6 +54,15 @@ class WheelCollider : public ComponentT<WheelCollider> {
   float motorTorque = 0.0f;  // N m, positive drives forward
   float brakeTorque = 0.0f;  // N m, >= 0
   float steerAngle = 0.0f;   // degrees about the body's up axis, positive turns right
+  // Steering geometry (Ackermann): with a base, steerAngle is the angle of a wheel at the
+  // axle's middle, and this wheel turns about the same centre: more on the inside of the turn,
+  // less on the outside. Base: signed distance (m, forward +) from the line the machine turns
+  // about (its straight-running axles) to this axle; track: the wheel's offset from the
+  // machine's middle (m, right +). A base of 0 turns the wheel by steerAngle as it stands.
+  float ackermannBase = 0.0f;
+  float ackermannTrack = 0.0f;
+  // The angle this wheel actually stands at, degrees.
+  float appliedSteerAngle() const;
 
   // Outputs.
   float rpm() const { return spin_ * 60.0f / (2.0f * kPi); }
@@ -69,7 +83,19 @@ class WheelCollider : public ComponentT<WheelCollider> {
  private:
   friend class PhysicsWorld;
   void prepare();  // reads the mount from the transforms before a step
+  // One step: suspend (probe and suspension force), support (the suspension's push on the
+  // body), grip (tyre and wheel spin), push (the tyre's push on the body). The world runs each
+  // phase over all wheels before the next, so that every wheel works from the same state and
+  // none leads: taken wheel by wheel, the pushes of the wheels still to come roll the body for
+  // a moment, and the tyres' answer to that passing roll walks a heavy machine sideways at rest
+  // or slowly turns it.
   void simulate(btDynamicsWorld& world, float dt);
+  void suspend(btDynamicsWorld& world, float dt);
+  void support(float dt);
+  void grip(float dt);
+  // The tyre's push worked out by grip: a rolling or sliding tyre's at once, after its grip;
+  // the held tyres' (holds) together once every wheel has gripped.
+  void push(bool holds);
   bool probe(btDynamicsWorld& world);
 
   PhysicsWorld* world_ = nullptr;
@@ -80,6 +106,12 @@ class WheelCollider : public ComponentT<WheelCollider> {
   float spinAngle_ = 0.0f;  // rad, for the pose
   float extension_ = 0.0f;  // current suspension extension, 0..suspensionDistance
   bool grounded_ = false;
+  bool active_ = false;  // on a body this step
+  int sharing_ = 1;      // wheels on the same body: each takes its share of stopping it
+  bool pushing_ = false;
+  bool holding_ = false;  // the brake holds the wheel and the tyre holds the ground
+  Vec3 pushImpulse_{0.0f}, pushAt_{0.0f};  // world impulse, at this offset from the centre
+  bool simulated_ = false;                 // on an awake dynamic body this step
   float load_ = 0.0f;
   float slipRatio_ = 0.0f;
   float slipAngle_ = 0.0f;

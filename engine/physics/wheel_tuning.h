@@ -17,6 +17,14 @@ namespace qs::wheel_tuning {
 constexpr float kMinSlipSpeed = 1.0f;
 // The stop at the top of the travel is this many times stiffer than the spring.
 constexpr float kBumpStopFactor = 20.0f;
+// A wheel pushed into its stop leaves it at this fraction of its depth in the stop per step
+// (a position correction, not a bounce).
+constexpr float kBumpStopRecovery = 0.2f;
+// Rolling resistance of truck tyres on concrete: the drag is this share of the wheel's load.
+constexpr float kRollingResistance = 0.01f;
+// The fastest a tyre's surface may run, m/s (108 km/h: beyond any yard machine's top speed and
+// about an industrial tyre's rating). A driven wheel in the air stops gaining spin there.
+constexpr float kMaxSurfaceSpeed = 30.0f;
 // A wheel in the air slows by this fraction of its spin per second (bearing drag).
 constexpr float kAirSpinDrag = 0.2f;
 constexpr float kGravity = 9.81f;

@@ -10,8 +10,12 @@ namespace qs {
 
 Mat4 Camera::viewMatrix() const {
   const Transform& t = transform();
+  return ViewMatrixAt(t.position(), t.rotation());
+}
+
+Mat4 Camera::ViewMatrixAt(const Vec3& position, const Quat& rotation) {
   // Rigid inverse of the camera's pose (scale ignored), then Z flipped into GL's view space.
-  const Mat4 pose = glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+  const Mat4 pose = glm::translate(Mat4(1.0f), position) * glm::mat4_cast(rotation);
   return glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) * glm::inverse(pose);
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/render/drawn_slot.h"
 
 namespace qs {
 
@@ -35,6 +36,8 @@ class Camera : public ComponentT<Camera> {
   uint32_t cullingMask = 0xffffffffu;  // layers drawn
 
   Mat4 viewMatrix() const;
+  // The view matrix of a camera standing at a world pose (the renderer draws from the drawn one).
+  static Mat4 ViewMatrixAt(const Vec3& position, const Quat& rotation);
   Mat4 projectionMatrix(float aspect) const;
   // Screen pixels (origin bottom-left) and depth in metres along the view for a world point,
   // for a target of the given size.
@@ -43,6 +46,10 @@ class Camera : public ComponentT<Camera> {
 
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  friend class DrawnPoses;
+  DrawnSlot drawnSlot_;
 };
 
 }  // namespace qs

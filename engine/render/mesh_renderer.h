@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/component.h"
+#include "engine/render/drawn_slot.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 
@@ -39,6 +40,7 @@ class MeshRenderer : public ComponentT<MeshRenderer> {
  private:
   friend class RenderWorld;
   friend class GlRenderer;
+  friend class DrawnPoses;
   // The shadow pass's memory of this caster: where it last stood, and for how many passes.
   struct ShadowMemory {
     Mat4 at{0.0f};
@@ -48,6 +50,7 @@ class MeshRenderer : public ComponentT<MeshRenderer> {
   ShadowMemory shadowMemory_;
   bool ownsMaterial_ = false;
   size_t registryIndex_ = size_t(-1);
+  DrawnSlot drawnSlot_;
 };
 
 }  // namespace qs

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/frame_loop.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 
@@ -35,6 +36,11 @@ std::vector<Camera*> RenderWorld::camerasByDepth() const {
   std::stable_sort(out.begin(), out.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   return out;
+}
+
+const DrawnPoses& RenderWorld::PrepareDrawnPoses() {
+  drawnPoses_.Prepare(*scene_, FrameLoop::interpolationAlpha());
+  return drawnPoses_;
 }
 
 }  // namespace qs

@@ -6,6 +6,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/scene.h"
+#include "engine/render/pose_interpolation.h"
 
 namespace qs {
 
@@ -47,10 +48,16 @@ class RenderWorld : public SceneSystem {
   // The same, in drawing order: ascending depth, ties in enabling order.
   std::vector<Camera*> camerasByDepth() const;
 
+  // What a renderer calls before it collects what to draw: the drawn poses for this moment of
+  // the frame loop (between the latest physics step's two poses). Headless runs never call it.
+  const DrawnPoses& PrepareDrawnPoses();
+  const DrawnPoses& drawnPoses() const { return drawnPoses_; }
+
  private:
   Scene* scene_;
   std::vector<MeshRenderer*> renderers_;
   std::vector<Camera*> cameras_;
+  DrawnPoses drawnPoses_;
 };
 
 }  // namespace qs

@@ -194,7 +194,10 @@ void GlRenderer::Render(Scene& scene, RenderTarget* target, int width, int heigh
   glViewport(0, 0, width, height);
   RenderWorld* world = scene.findSystem<RenderWorld>();
   std::vector<Camera*> cams;
-  if (world) cams = world->camerasByDepth();
+  if (world) {
+    world->PrepareDrawnPoses();
+    cams = world->camerasByDepth();
+  }
   // A camera that a later one paints over entirely (the whole viewport, colour cleared) would
   // cost a full frame for nothing: a level's fly-over camera over the machine camera is one.
   for (size_t i = cams.size(); i-- > 0;) {
@@ -371,8 +374,9 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
   }
 
   // The sphere around the part of the view that shadows cover.
-  const Transform& t = cam.transform();
-  const Vec3 p = t.position(), f = t.forward(), u = t.up(), r = t.right();
+  const DrawnPoses& drawn = world.drawnPoses();
+  const Quat camRot = drawn.Rotation(cam);
+  const Vec3 p = drawn.Position(cam), f = camRot * kForward, u = camRot * kUp, r = camRot * kRight;
   float dNear = cam.nearClipPlane;
   float dFar = std::min(cam.farClipPlane, s.shadowDistance);
   const float height = p.y - s.groundHeight;
@@ -425,7 +429,7 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
   for (MeshRenderer* mr : world.renderers()) {
     if (!mr->castShadows || !mr->mesh || mr->mesh->indices.empty()) continue;
     if (mr->sharedMaterial && mr->sharedMaterial->transparent) continue;
-    const Mat4& m = mr->transform().localToWorld();
+    const Mat4& m = drawn.Matrix(*mr);
     Vec3 c;
     float rad;
     WorldSphere(*mr->mesh, m, c, rad);
@@ -567,7 +571,8 @@ void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int heig
   const int vw = std::max(1, int(cam.rect.z * float(width)));
   const int vh = std::max(1, int(cam.rect.w * float(height)));
   const float aspect = float(vw) / float(vh);
-  const Mat4 viewProj = cam.projectionMatrix(aspect) * cam.viewMatrix();
+  const DrawnPoses& drawn = world.drawnPoses();
+  const Mat4 viewProj = cam.projectionMatrix(aspect) * drawn.ViewMatrix(cam);
 
   ShadowPass(world, cam, aspect);
 
@@ -601,7 +606,7 @@ void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int heig
 
   // Visible renderers: culling mask, per-layer distance, frustum.
   const auto planes = FrustumPlanes(viewProj);
-  const Vec3 eye = cam.transform().position();
+  const Vec3 eye = drawn.Position(cam);
   matrices_.clear();
   items_.clear();
   std::vector<Item> transparent;
@@ -609,7 +614,7 @@ void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int heig
     if (!mr->mesh || mr->mesh->indices.empty()) continue;
     const int layer = mr->gameObject().layer;
     if (layer < 0 || layer >= 32 || !(cam.cullingMask & (1u << layer))) continue;
-    const Mat4& m = mr->transform().localToWorld();
+    const Mat4& m = drawn.Matrix(*mr);
     Vec3 c;
     float rad;
     WorldSphere(*mr->mesh, m, c, rad);

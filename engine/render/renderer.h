@@ -1,6 +1,7 @@
 // The renderers: an engine module that draws the active scene at the end of each frame.
 //
-// GlRenderer, per frame: for each enabled camera in depth order, cull the registered renderers
+// GlRenderer, per frame: work out the drawn poses (moving bodies between their last two physics
+// poses, see pose_interpolation.h); for each enabled camera in depth order, cull the renderers
 // (frustum, layer mask, per-layer distance), render the sun's shadow map from the casters
 // around the camera (or keep last frame's when no caster and no part of the region changed), draw
 // the opaque renderers grouped by mesh and material as instanced calls, then the sky behind them,

@@ -7,6 +7,7 @@ target_sources(quayside_engine PRIVATE
   render/mesh.cpp
   render/mesh_renderer.cpp
   render/overlay.cpp
+  render/pose_interpolation.cpp
   render/render_target.cpp
   render/render_world.cpp
   render/renderer.cpp

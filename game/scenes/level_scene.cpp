@@ -338,7 +338,8 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
     ctl->initialRotation = yard.autoTruck.start.rotation();
     gc->truckAutoController = at->AddComponent<SimpleCarController>();
     gc->truckAutoObj = at;
-    gc->trailerAutoController = makeTrailer("trailerAutoObj", yard.autoTrailerStart, models.autoTrailer);
+    gc->trailerAutoController =
+        makeTrailer("trailerAutoObj", yard.autoTrailerStart, models.autoTrailer);
     gc->trailerAutoObj = &gc->trailerAutoController->gameObject();
   }
 
@@ -362,7 +363,9 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
     for (const PathPointData& p : g.points) {
       SceneObject* o = At(scene, p.name.c_str(), p.pose, &group->transform());
       o->tag = "PathPoint";
-      o->AddComponent<BoxCollider>(Vec3(4.0f, 4.0f, 1.0f), Vec3(0, 2.0f, 0), true);
+      // The trigger's bottom on the ground, wherever the point's own height is.
+      o->AddComponent<BoxCollider>(
+          p.size, Vec3(0, yard.groundY - p.pose.position.y + p.size.y * 0.5f, 0), true);
     }
     if (g.name == "PortalCranePathGroup") gc->PortalCranePathGroup = group;
     if (g.name == "ShipCranePathGroup") gc->ShipCranePathGroup = group;

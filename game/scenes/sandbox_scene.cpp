@@ -32,10 +32,14 @@ constexpr float kHookSpeed = 1.5f;      // m/s up or down
 
 // The test vehicle: a port truck's chassis.
 constexpr const char* kVehiclePreset = "port truck";
-constexpr float kMotorTorque = 2500.0f;  // per rear wheel at full throttle, N m
+constexpr float kMotorTorque = 4500.0f;  // per rear wheel at full throttle, N m
 constexpr float kBrakeTorque = 9000.0f;  // per wheel at full brake
 constexpr float kHoldBrake = 600.0f;     // per wheel with no pedal
 constexpr float kMaxSteer = 30.0f;       // degrees
+// Limits as the driving model keeps them: no torque above the truck's top speed, nor to a
+// wheel already spinning this much faster than the truck runs.
+constexpr float kTopSpeedKmh = 40.0f;
+constexpr float kSpinKmh = 5.0f;
 const Vec3 kWheelMounts[4] = {
     {-1.1f, -0.4f, 2.2f}, {1.1f, -0.4f, 2.2f}, {-1.1f, -0.4f, -2.2f}, {1.1f, -0.4f, -2.2f}};
 
@@ -71,8 +75,11 @@ class SandboxDriver : public ComponentT<SandboxDriver> {
     const float brake = controls.brake > 0      ? controls.brake * kBrakeTorque
                         : controls.throttle > 0 ? 0.0f
                                                 : kHoldBrake;
+    const float kmh = std::fabs(glm::dot(body->velocity(), transform().forward())) * 3.6f;
     for (int i = 0; i < 4; ++i) {
-      wheels[i]->motorTorque = i >= 2 ? controls.throttle * kMotorTorque : 0.0f;
+      const bool spinning = std::fabs(wheels[i]->surfaceSpeed()) * 3.6f - kmh > kSpinKmh;
+      const bool allowed = i >= 2 && kmh < kTopSpeedKmh && !spinning;
+      wheels[i]->motorTorque = allowed ? controls.throttle * kMotorTorque : 0.0f;
       wheels[i]->brakeTorque = brake;
       wheels[i]->steerAngle = i < 2 ? controls.steer * kMaxSteer : 0.0f;
     }
@@ -203,9 +210,9 @@ void BuildSandbox(Scene& s) {
   auto* hookBody = hook->AddComponent<RigidBody>(2000.0f);
   hookBody->setIsKinematic(true);
   hook->AddComponent<BoxCollider>(Vec3(2.4f, 0.4f, 12.0f));
-  SceneObject* load = MakeContainer(
-      s, "HangingContainer", hookAt - Vec3(0, 0.2f + kContainerSize.y * 0.5f + 0.1f, 0), false,
-      parts);
+  SceneObject* load =
+      MakeContainer(s, "HangingContainer",
+                    hookAt - Vec3(0, 0.2f + kContainerSize.y * 0.5f + 0.1f, 0), false, parts);
   parts.containers.pop_back();  // it hangs: not one of the stacked ones
   auto* j = load->GetComponent<ConfigurableJoint>();
   j->yMotion = JointMotion::Locked;
@@ -246,7 +253,9 @@ SandboxControls ScriptedSandboxDrive(double t) {
   return c;
 }
 
-const SandboxControls& LastSandboxControls() { return gLast; }
+const SandboxControls& LastSandboxControls() {
+  return gLast;
+}
 
 void SetSandboxControlSource(SandboxControlSource source) {
   Source() = std::move(source);

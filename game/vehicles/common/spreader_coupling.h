@@ -19,6 +19,7 @@ class RigidBody;
 class TrailerController;
 class GameController;
 class LookAtScript;
+struct MachineModel;
 
 // One corner trigger ("SprColFL", "SprColFR", "SprColRL", "SprColRR").
 class SprColTrigger : public ComponentT<SprColTrigger> {
@@ -98,7 +99,35 @@ struct SpreaderCoupling {
   // The carried container's root object, or none.
   SceneObject* CarriedContainer() const;
 
+  // The carried container's joint and body, whichever variant picked it up.
+  Ref<ConfigurableJoint> carriedJoint;
+  Ref<RigidBody> carriedBody;
+
   void RemapRefs(const RefRemapper& m);
 };
+
+// Tuning of the coupling, shared by every machine.
+namespace coupling {
+// A carried box is lowered onto a trailer to this height above the trailer's pivot, where the
+// release sets it down (the drop is too small to see, and the box never meets the deck).
+inline constexpr float kTrailerClearance = 0.05f;
+// The approach slows linearly over the last half unit above its target ...
+inline constexpr float kSlowZone = 0.5f;
+// ... down to this fraction of its rate just before it stops.
+inline constexpr float kSlowestFactor = 0.05f;
+// The copy's yaw beyond the spreader frame's: a box's length is along its own x.
+inline constexpr float kBoxAcrossFrame = 90.0f;
+// How long the help alert for an attach with nothing to grip stays up, in seconds.
+inline constexpr float kHelpSeconds = 5.0f;
+}  // namespace coupling
+
+// The trigger components on a model's spreader parts ("SprColFL", "SprColFR", "SprColRL",
+// "SprColRR", "SpreaderBody"), added when missing. False when the model has no spreader.
+bool AddSpreaderTriggers(const MachineModel& model);
+// A coupling wired from a machine's model: the triggers (added when missing), the spreader's
+// body, the spawn pivot and the re-seat yaw offset the model's spreader frame stands at. The
+// caller sets what its machine adds (destinationClearance, lockBodyOnAttach). A model without a
+// spreader gives a coupling with no references, whose grip test never holds.
+SpreaderCoupling CouplingFromModel(const MachineModel& model, GripVariant variant);
 
 }  // namespace qs

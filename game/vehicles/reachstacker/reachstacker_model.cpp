@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "engine/core/scene.h"
+#include "engine/render/material.h"
 #include "game/vehicles/common/machine_models.h"
 #include "game/vehicles/common/machine_table.h"
 
@@ -93,6 +94,19 @@ MachineModel BuildReachstackerModel(Scene& scene, SceneObject* root, const Reach
             {0, cwBottom + d.counterweightHeight * 0.5f, -half + d.counterweightLength * 0.5f},
             {d.width - 0.2f, d.counterweightHeight, d.counterweightLength}, paint);
   k.Solid(cw, {d.width - 0.2f, d.counterweightHeight, d.counterweightLength});
+  // Brake and reversing lamps in the counterweight's back; the driving model shows and hides
+  // them.
+  auto brakeRed = k.Paint({0.95f, 0.08f, 0.05f}, 0.0f);
+  brakeRed->unlit = true;
+  for (int side = 0; side < 2; ++side) {
+    const float sx = side == 0 ? -1.0f : 1.0f;
+    const std::string n = side == 0 ? "Left" : "Right";
+    const float y = cwBottom + 0.35f, z = -half - 0.03f;
+    k.Name("brakeLight" + n, k.Box("BrakeLight" + n, root, {sx * (d.width * 0.5f - 0.45f), y, z},
+                                   {0.35f, 0.18f, 0.05f}, brakeRed));
+    k.Name("reverseLight" + n, k.Box("ReverseLight" + n, root, {sx * (d.width * 0.5f - 0.9f), y, z},
+                                     {0.3f, 0.16f, 0.05f}, k.lamp));
+  }
   k.Box("EngineHood", root,
         {0, d.chassisHeight + 0.6f,
          (d.cabZ - d.cabLength * 0.5f - half + d.counterweightLength) * 0.5f},

@@ -7,6 +7,7 @@
 // frame a quarter back: the crane's code re-seats a box at the spreader's yaw minus 90, which so
 // comes out square to the crane, as the box is (SpawnPivot carries the same rotation).
 #include "engine/core/scene.h"
+#include "engine/render/material.h"
 #include "game/vehicles/common/machine_models.h"
 #include "game/vehicles/common/machine_table.h"
 
@@ -82,6 +83,17 @@ MachineModel BuildRtgModel(Scene& scene, SceneObject* root, const RtgDims& d) {
     SceneObject* sill = k.Box("Sill" + n, root, {sx * xs, sillY + 0.5f, 0},
                               {d.legWidth + 0.2f, 1.0f, d.wheelbase + pitch + 0.8f}, paint);
     k.Solid(sill, {d.legWidth + 0.2f, 1.0f, d.wheelbase + pitch + 0.8f});
+    // Brake and reversing lamps on the sill's rear end (the crane's -Z); the driving model shows
+    // and hides them.
+    {
+      auto brakeRed = k.Paint({0.95f, 0.08f, 0.05f}, 0.0f);
+      brakeRed->unlit = true;
+      const Vec3 at(sx * xs, sillY + 0.5f, -(d.wheelbase + pitch + 0.8f) * 0.5f - 0.03f);
+      k.Name("brakeLight" + n,
+             k.Box("BrakeLight" + n, root, at + Vec3(0, 0.2f, 0), {0.4f, 0.2f, 0.05f}, brakeRed));
+      k.Name("reverseLight" + n,
+             k.Box("ReverseLight" + n, root, at - Vec3(0, 0.2f, 0), {0.35f, 0.16f, 0.05f}, k.lamp));
+    }
     for (int end = 0; end < 2; ++end) {
       const float sz = end == 0 ? 1.0f : -1.0f;
       k.Box("Bogie", root, {sx * xs, 2 * r + 0.35f, sz * zb}, {0.8f, 0.7f, pitch + 0.6f}, k.dark);

@@ -5,11 +5,78 @@
 //
 // As built, the carriage is at its inner end and the lift at the height where a gripped box
 // rests on the deck.
+#include <algorithm>
+
 #include "engine/core/scene.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/vehicles/common/machine_models.h"
 #include "game/vehicles/common/machine_table.h"
+#include "game/vehicles/sideloader/sideloader_truck_controller.h"
 
 namespace qs {
+
+namespace {
+
+// Rear lamps: a dark housing with a dim red lens that is always there, and over it the lit
+// lenses the driving model switches (their renderers start off), registered under the keys it
+// looks them up by. `centre` is the right lamp's face (x > 0); the left one mirrors it.
+void RearLamps(modelkit::Kit& k, SceneObject* parent, const Vec3& centre, bool reversing) {
+  const auto lit = [] {
+    auto m = std::make_shared<Material>("brake lamp lit", Vec4(1.0f, 0.08f, 0.05f, 1));
+    m->unlit = true;
+    return m;
+  }();
+  const auto white = [] {
+    auto m = std::make_shared<Material>("reversing lamp lit", Vec4(1.0f, 1.0f, 0.95f, 1));
+    m->unlit = true;
+    return m;
+  }();
+  const float w = reversing ? 0.44f : 0.3f;
+  for (int side = 0; side < 2; ++side) {
+    const float sx = side == 0 ? -1.0f : 1.0f;  // left is -X
+    const std::string n = side == 0 ? "Left" : "Right";
+    const Vec3 c(centre.x * sx, centre.y, centre.z);
+    k.Box("LampHousing", parent, c + Vec3(0, 0, 0.05f), {w + 0.06f, 0.2f, 0.1f}, k.dark);
+    const float redX = reversing ? sx * 0.07f : 0.0f;  // red outside, white inside
+    k.Box("TailLens", parent, c + Vec3(redX, 0, -0.005f), {0.28f, 0.14f, 0.02f}, k.warning);
+    SceneObject* brake =
+        k.Box("BrakeLamp" + n, parent, c + Vec3(redX, 0, -0.02f), {0.26f, 0.12f, 0.02f}, lit);
+    brake->GetComponent<MeshRenderer>()->setEnabled(false);
+    k.Name("brakeLight" + n, brake);
+    if (!reversing) continue;
+    SceneObject* rev = k.Box("ReverseLamp" + n, parent, c + Vec3(-sx * 0.15f, 0, -0.02f),
+                             {0.12f, 0.12f, 0.02f}, white);
+    rev->GetComponent<MeshRenderer>()->setEnabled(false);
+    k.Name("reverseLight" + n, rev);
+  }
+}
+
+// The dimensions' struct is shared by every machine's code and has no room for controls: the
+// reader keeps the sideloader's here, and the scene wiring hands them to the controller.
+SideloaderControls& StoredControls() {
+  static SideloaderControls c;
+  return c;
+}
+}  // namespace
+
+const SideloaderControls& SideloaderControlData() {
+  return StoredControls();
+}
+
+void ReadSideloaderControls(DimReader& r, SideloaderControls* c) {
+  r.Num("slideRate", &c->slideRate, 0.0005f, 0.05f);
+  r.Num("liftUpRate", &c->liftUpRate, 0.0005f, 0.05f);
+  r.Num("liftDownRate", &c->liftDownRate, 0.0005f, 0.05f);
+  r.Num("torqueCutSlide", &c->torqueCutSlide, 0.1f, 1.0f);
+  r.Num("deckSlide", &c->deckSlide, 0.1f, 1.0f);
+  r.Num("freeSlideIn", &c->freeSlideIn, 0.1f, 1.0f);
+  if (!r.ok()) return;
+  r.Check(c->torqueCutSlide < c->deckSlide, "deckSlide",
+          "a box must still be over the deck where the empty arms' torque cut begins");
+  r.Check(c->deckSlide < c->freeSlideIn, "freeSlideIn",
+          "a low box may come in freely only while clear of the deck");
+}
 
 void ReadSideloaderDims(DimReader& r, SideloaderDims* d) {
   r.Num("width", &d->width, 2.0f, 3.2f);
@@ -36,7 +103,10 @@ void ReadSideloaderDims(DimReader& r, SideloaderDims* d) {
   r.Colour("cranePaint", &d->cranePaint);
   r.Colour("spreaderPaint", &d->spreaderPaint);
   r.Spreader(&d->spreader);
+  SideloaderControls controls;
+  r.Section("controls", [&](DimReader& c) { ReadSideloaderControls(c, &controls); });
   if (!r.ok()) return;
+  StoredControls() = controls;
   r.Check(d->deckZ + d->CraneSpacing() * 0.5f + d->columnWidth * 0.5f <=
               d->deckZ + d->deckLength * 0.5f + 0.01f,
           "deckLength", "both cranes must stand on the deck, outside the box's ends");
@@ -105,31 +175,42 @@ MachineModel BuildSideloaderModel(Scene& scene, SceneObject* root, const Sideloa
           k.dark);
   k.Box("TrailerBumper", root, {0, rr + 0.1f, d.deckZ - d.deckLength * 0.5f + 0.1f},
         {d.width - 0.2f, 0.2f, 0.2f}, k.dark);
+  RearLamps(k, root, {hw - 0.4f, rr + 0.1f, d.deckZ - d.deckLength * 0.5f}, true);
 
-  // Cranes: the carriage slides out along +X; on it the sleeves, and inside them the lift with
-  // the crane heads and the spreader.
+  // Cranes: the carriage slides out along +X on a two-stage telescope (the middle stage runs
+  // half as far, so the beams stay joined at full reach); on the carriage the sleeves, and
+  // inside them the lift with the crane heads and the spreader.
   const float cz = d.CraneSpacing() * 0.5f;
   SceneObject* carriage = k.Name("carriage", k.Empty("Carriage", root, {0, deckTop, d.deckZ}));
+  SceneObject* stage = k.Name("slideStage", k.Empty("SlideStage", root, {0, deckTop, d.deckZ}));
   SceneObject* lift = k.Name("lift", k.Empty("Lift", carriage, Vec3(0.0f)));
   const SpreaderDims& s = d.spreader;
   const float sprY = BoxMeasures::k40.y;  // the spreader on the roof of a box on the deck
+  // The sleeve holds the column at the lift's highest and still clears the crane head at rest.
+  const float sleeveBottom = 0.7f, sleeveTop = sprY + 1.3f;
+  const float colBottom = std::min(1.6f, sleeveTop - d.liftUp - 0.3f);
+  const float colTop = sprY + 2.0f;
   const std::string endName[2] = {"Rear", "Front"};
   for (int e = 0; e < 2; ++e) {
     const float sz = e == 0 ? -1.0f : 1.0f;
     const float z = d.deckZ + sz * cz;
+    const float beamZ = d.columnWidth + 0.1f;
     k.Box("SlideHousing" + endName[e], root, {0, deckTop + 0.2f, z}, {d.width, 0.4f, 0.9f}, crane);
-    k.Box("SlideBase" + endName[e], carriage, {0.3f, 0.55f, sz * cz},
-          {d.width - 0.3f, 0.3f, d.columnWidth + 0.2f}, crane);
-    k.Box("Sleeve" + endName[e], carriage, {0, 0.7f + 1.1f, sz * cz},
-          {d.columnWidth, 2.2f, d.columnWidth + 0.1f}, crane);
+    k.Box("SlideStage" + endName[e], stage, {0, 0.3f, sz * cz}, {d.width - 0.1f, 0.3f, beamZ},
+          k.steel);
+    k.Box("SlideBase" + endName[e], carriage, {0.3f, 0.55f, sz * cz}, {d.width - 0.3f, 0.3f, beamZ},
+          crane);
+    k.Box("Sleeve" + endName[e], carriage, {0, (sleeveBottom + sleeveTop) * 0.5f, sz * cz},
+          {d.columnWidth, sleeveTop - sleeveBottom, beamZ}, crane);
     // The column rises over the box's roof; its head reaches in over the box's end, where the
     // lifting frame hangs on two links.
-    const float colTop = sprY + 1.5f;
-    k.Box("Column" + endName[e], lift, {0, (1.6f + colTop) * 0.5f, sz * cz},
-          {d.columnWidth * 0.7f, colTop - 1.6f, d.columnWidth * 0.75f}, crane);
+    k.Box("Column" + endName[e], lift, {0, (colBottom + colTop) * 0.5f, sz * cz},
+          {d.columnWidth * 0.7f, colTop - colBottom, d.columnWidth * 0.75f}, crane);
     const float headY = colTop - 0.3f;
     k.Box("CraneHead" + endName[e], lift, {0, headY, sz * (cz - 0.6f)},
           {d.columnWidth + 0.2f, 0.6f, 1.8f}, crane);
+    k.Box("HeadStripe" + endName[e], lift, {0, headY, sz * (cz - 1.5f - 0.01f)},
+          {d.columnWidth + 0.22f, 0.25f, 0.02f}, k.warning);
     const float linkBottom = sprY + s.frameHeight, linkTop = headY - 0.3f;
     for (float sx : {-0.8f, 0.8f})
       k.Box("Link", lift,
@@ -146,6 +227,7 @@ MachineModel BuildSideloaderModel(Scene& scene, SceneObject* root, const Sideloa
   k.Spreader(lift, {0, sprY, 0}, Quat(1, 0, 0, 0), s, sprPaint);
 
   k.Motion("slide", "carriage", kRight, false, 0.0f, d.slideTravel);
+  k.Motion("slideStage", "slideStage", kRight, false, 0.0f, d.slideTravel * 0.5f);
   k.Motion("lift", "lift", kUp, false, -d.liftDown, d.liftUp);
   k.Motion("stabiliserFront", "stabiliserFront", -kUp, false, 0.0f, d.legReach);
   k.Motion("stabiliserRear", "stabiliserRear", -kUp, false, 0.0f, d.legReach);

@@ -2,6 +2,7 @@
 // brace, joined at the top by cross girders and the hoist beam the ropes hang from; the cab
 // high at the front, the machinery house on top, the spreader inside on its ropes.
 #include "engine/core/scene.h"
+#include "engine/render/material.h"
 #include "game/vehicles/common/machine_models.h"
 #include "game/vehicles/common/machine_table.h"
 
@@ -96,6 +97,18 @@ MachineModel BuildStraddleModel(Scene& scene, SceneObject* root, const StraddleD
                    d.length * 0.5f - d.cabLength * 0.5f + 0.3f);
   k.Cab(root, cabAt, {d.cabWidth, d.cabHeight, d.cabLength}, paint);
   k.Box("Beacon", root, {0, topY + 1.75f, -d.length * 0.25f}, {0.25f, 0.3f, 0.25f}, k.lamp);
+  // Brake and reversing lamps on the sills' rear ends; the driving model shows and hides them.
+  auto brakeRed = k.Paint({0.95f, 0.08f, 0.05f}, 0.0f);
+  brakeRed->unlit = true;
+  for (int side = 0; side < 2; ++side) {
+    const float sx = side == 0 ? -1.0f : 1.0f;
+    const std::string n = side == 0 ? "Left" : "Right";
+    const Vec3 at(sx * xw, d.sillHeight + d.sillDepth * 0.5f, -d.length * 0.5f - 0.03f);
+    k.Name("brakeLight" + n,
+           k.Box("BrakeLight" + n, root, at + Vec3(0, 0.2f, 0), {0.35f, 0.18f, 0.05f}, brakeRed));
+    k.Name("reverseLight" + n,
+           k.Box("ReverseLight" + n, root, at - Vec3(0, 0.15f, 0), {0.3f, 0.14f, 0.05f}, k.lamp));
+  }
 
   // The spreader inside the frame, its length along the machine.
   modelkit::SpreaderParts sp =

@@ -5,9 +5,14 @@
 // drives to, and when the trigger under the pivot (CubeColliderTrigger) meets a point, takes the
 // point over: the next point becomes the goal and the point's speed the driving model's target
 // speed; a marked point makes or removes the trailer's container through the level controller.
+//
+// The yard holds three routes, one per crane, all starting near the truck's parking place; a
+// level shows only the route of its crane. Until the follower has taken over a point it steers
+// to the first point of whichever route is shown (`routeStarts`), so one truck serves all three.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
@@ -50,11 +55,16 @@ class LookAtPath : public ComponentT<LookAtPath> {
   int speed = 0;
   Ref<GameController> gameRoot;
   Ref<SimpleCarController> vehicle;  // the automatic truck's driving model
+  // The first point of each route the truck may be sent along (see the note atop the file).
+  std::vector<Ref<SceneObject>> routeStarts;
 
   void Start() override;
   void Update() override;
   void Reset();
   void RemapRefs(const RefRemapper& m) override;
+
+ private:
+  void PickShownRoute();
 };
 
 }  // namespace qs

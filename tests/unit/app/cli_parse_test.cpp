@@ -49,6 +49,10 @@ TEST(CommandLine, BadArgumentsExitWithTwo) {
       {"--sandbox", "--level", "3"},
       {"--level", "3", "--test-drive", "rtg"},
       {"--sandbox", "--test-drive", "ship"},
+      // The autoplay plays a level; a test drive has no level end to play to.
+      {"--test-drive", "ship", "--autoplay"},
+      {"--autoplay", "--sandbox", "--level", "1"},
+      {"--autoplay"},
       // An empty folder name is not "no folder given", which would be the player's own saves.
       {"--data-dir", ""},
       {"--headless", "--data-dir", "", "--frames", "5"},
@@ -82,7 +86,6 @@ TEST(CommandLine, StartingPointsAreStored) {
       {{"--test-drive", "ship"}, 0, 5, false, false},
       {{"--sandbox", "--headless"}, 0, -1, true, false},
       {{"--autoplay", "--level", "7", "--headless"}, 7, -1, false, true},
-      {{"--test-drive", "ship", "--autoplay"}, 0, 5, false, true},
   };
   for (const Case& c : cases) {
     std::string line;

@@ -180,9 +180,11 @@ TEST_F(JointTest, LoadOnAKinematicSpreaderOfADrivingMachineNeverTrailsIt) {
   SceneObject* spreader = scene.CreateObject("Spreader", &machine.root->transform());
   spreader->transform().setLocalPosition({0, 6, 0});
   spreader->AddComponent<RigidBody>(500.0f)->setIsKinematic(true);
+  Steps(30);  // settle on the springs
+  // Lifted clear of the roof, as a spreader carries a box: a box left resting on the machine
+  // while held by the machine's own spreader pushes the machine off its wheels.
   SceneObject* c = Container(machine.root->transform().position() + Vec3(0, 4, 0));
   c->GetComponent<RigidBody>()->setMass(4000.0f);
-  Steps(30);
   Hang(c, spreader);
   Steps(1);
   const Vec3 offset = spreader->transform().inverseTransformPoint(c->transform().position());

@@ -12,3 +12,11 @@ endif()
 quayside_test(render_yard_tests
   unit/render/render_yard_test.cpp
 )
+quayside_test(render_pose_tests
+  unit/render/pose_interpolation_test.cpp
+)
+if(NOT EMSCRIPTEN)
+  quayside_test(render_pose_gl_tests
+    unit/render/render_pose_gl_test.cpp
+  )
+endif()

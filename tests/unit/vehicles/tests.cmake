@@ -1,1 +1,5 @@
 quayside_test(vehicle_model_tests unit/vehicles/machine_models_test.cpp)
+quayside_test(coupling_tests unit/vehicles/coupling_test.cpp)
+quayside_test(driving_tests unit/vehicles/driving_test.cpp)
+quayside_test(sideloader_tests unit/vehicles/sideloader_test.cpp)
+quayside_test(truck_route_tests unit/vehicles/truck_route_test.cpp)

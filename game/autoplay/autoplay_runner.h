@@ -1,0 +1,56 @@
+// The autoplay run: an engine module that, after every frame, looks at the level scene as a
+// player would, judges whether the level has ended, and otherwise lets the level's driver choose
+// the keys for the next frame, which it queues on the scripted input backend. The game itself
+// does everything else: the level end scores and stores the result on its own path.
+//
+// The run skips the fly-over with the space bar, as a keyboard player may, and plays in the
+// keyboard control scheme (the level's control-scheme button, pressed once if the touch scheme
+// is on): in the touch scheme the ramps follow the on-screen thumbs, not the keys.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/frame_loop.h"
+#include "game/autoplay/autoplay_result.h"
+#include "game/autoplay/key_writer.h"
+#include "game/autoplay/machine_driver.h"
+
+namespace qs {
+
+class GameController;
+class ScriptedInput;
+
+class AutoplayRunner : public EngineModule {
+ public:
+  // `input` is the backend in use; it receives each frame's key events.
+  AutoplayRunner(const AutoplayLevel& row, ScriptedInput* input);
+  ~AutoplayRunner() override;
+
+  void OnEndFrame() override;
+
+  bool done() const { return result_.has_value(); }
+  // The result once done; before that, the level as it stands, judged unfinished.
+  AutoplayResult result() const;
+
+  // Real seconds the run may last beyond the level clock's own limit (a level that never starts
+  // its clock, or a game stuck behind a panel, still ends).
+  static constexpr float kSlackSeconds = 300.0f;
+
+ private:
+  GameController* FindController() const;
+  void Finish(GameController& gc, AutoplayOutcome outcome);
+
+  AutoplayLevel row_;
+  ScriptedInput* input_;
+  std::unique_ptr<MachineDriver> driver_;
+  KeyWriter keys_;
+  std::optional<AutoplayResult> result_;
+  GameController* lastController_ = nullptr;
+  float lastTime_ = 0.0f, lastLimit_ = 0.0f;
+  double unscaledSeconds_ = 0.0;
+  std::string lastStatus_;
+};
+
+}  // namespace qs

@@ -1,0 +1,118 @@
+// The sideloader driver: drives the truck beside the container the guidance pointer aims at,
+// lifts it from its right (+X of the root), carries it on the deck to the level's set-down place
+// and sets it down there square and on the mark, all through the keys.
+//
+// It works closed-loop on what it sees every frame: the truck's pose and speed, the spreader's
+// and the container's poses, the bell and "Press" hint of a spreader that can grip and the
+// pointer turning to the set-down place once gripped. The sequence is a chain of phases; each
+// phase watches its own progress and falls back (lift again, back off and approach again) when
+// it stalls, so nothing waits on a fixed time.
+//
+// Positioning: the route (yard_routes.h) ends on a straight lead-in along the container, on the
+// line where the truck's root stands with the container beside it at the parking offset. Pure
+// pursuit follows it; speed comes from the speedometer and the pose change. The last few
+// centimetres along the line are crept with the pedals, and across it by the arms' slide (Q/E),
+// which places the spreader to the centimetre whatever the truck's own lateral error.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/scene_object.h"
+#include "game/autoplay/machine_driver.h"
+
+namespace qs {
+
+class YardRoutes;
+
+class SideloaderDriver : public MachineDriver {
+ public:
+  explicit SideloaderDriver(const AutoplayLevel& row);
+  ~SideloaderDriver() override;
+
+  void Drive(GameController& gc, float dt, KeyWriter& keys) override;
+  std::string status() const override;
+
+  enum class Phase {
+    kWaitForControl,
+    kPlanPickUp,
+    kDriveToPickUp,
+    kAlignPickUp,
+    kSlideOut,
+    kLower,
+    kGrip,
+    kLift,
+    kSlideIn,
+    kPlanSetDown,
+    kDriveToSetDown,
+    kAlignSetDown,
+    kSlideOutLoaded,
+    kLowerLoaded,
+    kRelease,
+    kClear,
+    kBackOff,
+    kUnstick,
+    kDone
+  };
+
+ private:
+  // What the driver reads off the level this frame.
+  struct View {
+    Vec2 pos{0.0f}, fwd{0, 1}, right{1, 0};
+    float y = 0.0f;
+    float speed = 0.0f;        // km/h, signed: negative while rolling backwards
+    Vec3 spreader{0.0f};       // world
+    Vec3 spreaderLocal{0.0f};  // in the root's frame
+  };
+
+  bool Look(GameController& gc, float dt);
+  void Plan(GameController& gc, SceneObject* target, bool loaded);
+  // Pure pursuit along route_ and speed control.
+  enum class Progress { kGoing, kArrived, kStuck };
+  Progress Follow(float dt, KeyWriter& keys);
+  // Backing up along route_[progress_..reverseUntil_], from the fixed axles' middle `ref`.
+  Progress Reverse(KeyWriter& keys, Vec2 ref);
+  void Steer(float curvature, KeyWriter& keys);
+  // km/h at which the driving model's steering lock has fallen to half.
+  float HalfLockSpeed() const;
+  void Speed(float target, KeyWriter& keys);
+  // Creeps the truck until the along-line error of the spreader (or the carried box) to `at` is
+  // within tolerance; true once there and standing.
+  bool Creep(Vec3 at, Vec3 from, KeyWriter& keys);
+  void Enter(Phase p);
+
+  AutoplayLevel row_;
+  Phase phase_ = Phase::kWaitForControl;
+  float phaseTime_ = 0.0f;
+  float logTime_ = 0.0f;  // the pose goes to the debug log once a second
+  int attempts_ = 0;
+  View v_;
+  bool seen_ = false;
+  Vec2 lastPos_{0.0f}, lastFwd_{0, 1};
+  // The truck's turning as seen, against its steering geometry's (1: as the geometry says).
+  float turnGain_ = 1.0f;
+  bool saturated_ = false;
+  bool backwards_ = false;  // the truck last moved backwards
+  bool wantMove_ = false;
+  float pedalTrim_ = 0.0f, lastDt_ = 0.0f;
+
+  Ref<SceneObject> root_, spreader_;
+  Ref<SceneObject> box_;     // the container to carry
+  Ref<SceneObject> target_;  // where it goes
+  std::unique_ptr<YardRoutes> routes_;
+  std::vector<Vec2> route_;
+  size_t progress_ = 0;
+  size_t reverseUntil_ = 0;  // route_ up to this point is driven backwards
+  Vec2 parkPos_{0.0f}, parkFwd_{0, 1};
+  // Watching progress of a motion: the last value and how long it has not changed.
+  float watchValue_ = 0.0f, stallTime_ = 0.0f;
+  float stuckTime_ = 0.0f;
+  Vec2 unstickFrom_{0.0f};
+  float restHeight_ = 0.0f;  // the spreader's local height at the start (lift at rest)
+  float carriedYaw_ = 0.0f;  // the box's yaw against the truck's once gripped, degrees
+};
+
+}  // namespace qs

@@ -1,0 +1,189 @@
+// Routes on the real yard: from the sideloader's start to beside every line's boxes, every wagon,
+// the drop place and the loose box's pad, and on from each pick-up to the set-down places. A
+// route must keep off every stack, wagon, machine and the water, and the truck standing at any
+// point of its lead-in must be clear of them too, with the box on its right at the arms' reach.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/autoplay/side_approach.h"
+#include "game/autoplay/yard_routes.h"
+#include "game/flow/display_texts.h"
+#include "game/levels/yard_data.h"
+
+namespace qs {
+namespace {
+
+// The sideloader as the yard file builds it: 2.5 m wide, 17 m long, its spreader 1.7 m behind
+// the root.
+constexpr float kHalfWidth = 1.25f, kHalfLength = 8.5f, kSpreaderAlong = -1.7f;
+
+struct Rect {
+  Vec2 lo, hi;
+};
+
+class SideApproachTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(LoadYard(AssetDir() + "/yard.json", &yard, &error)) << error;
+    routes = std::make_unique<YardRoutes>(yard, kSideloader);
+    auto add = [&](const BoxArea& b) {
+      const float yaw = b.pose.euler.y * kDeg2Rad;
+      const float ex = std::fabs(std::cos(yaw)) * b.size.x + std::fabs(std::sin(yaw)) * b.size.z;
+      const float ez = std::fabs(std::sin(yaw)) * b.size.x + std::fabs(std::cos(yaw)) * b.size.z;
+      const Vec2 c(b.pose.position.x, b.pose.position.z);
+      obstacles.push_back({c - Vec2(ex, ez) * 0.5f, c + Vec2(ex, ez) * 0.5f});
+    };
+    for (const YardArea& a : yard.areas) {
+      if (a.name == "unbuilt") continue;
+      for (const std::string& c : a.corners) add(StackFootprint(a, *yard.corner(c)));
+    }
+    for (int i = 0; i < kVehicleCount; ++i)
+      if (i != kSideloader)
+        for (const BoxArea& f : yard.machines[size_t(i)].footprint)
+          add(PlaceBox(yard.machines[size_t(i)].start, f));
+    for (const SurfaceData& s : yard.surfaces)
+      if (s.kind == "track" || s.kind == "water" || s.kind == "hull") add(s.area);
+    start = Vec2(yard.machines[kSideloader].start.position.x,
+                 yard.machines[kSideloader].start.position.z);
+    const Quat q = yard.machines[kSideloader].start.rotation();
+    const Vec3 f = q * kForward;
+    startFwd = glm::normalize(Vec2(f.x, f.z));
+  }
+
+  // The truck standing at `root` facing `h` (the yard's headings are along its axes).
+  std::string Hits(Vec2 root, Vec2 h) const {
+    const Vec2 half =
+        std::fabs(h.x) > 0.5f ? Vec2(kHalfLength, kHalfWidth) : Vec2(kHalfWidth, kHalfLength);
+    for (const Rect& r : obstacles)
+      if (root.x + half.x > r.lo.x && root.x - half.x < r.hi.x && root.y + half.y > r.lo.y &&
+          root.y - half.y < r.hi.y)
+        return "hits the obstacle at " + std::to_string(r.lo.x) + ".." + std::to_string(r.hi.x) +
+               ", " + std::to_string(r.lo.y) + ".." + std::to_string(r.hi.y);
+    return "";
+  }
+
+  // Checks one approach to a box at `mark` lying along world Z; returns it.
+  SideApproach Check(const std::string& what, Vec2 from, Vec2 fwd, Vec2 mark) {
+    const SideApproachTuning t;
+    SideApproach a = PlanSideApproach(routes.get(), from, fwd, mark, Vec2(0, 1), kSpreaderAlong, t);
+    EXPECT_TRUE(a.ok) << what;
+    if (!a.ok) return a;
+    // The box beside the stopped truck, on its right, at the parking offset; the spreader over it.
+    const Vec2 rel = mark - a.parkPos;
+    EXPECT_NEAR(glm::dot(rel, RightOf(a.parkFwd)), t.parkOffset, 1e-3f) << what;
+    EXPECT_NEAR(glm::dot(rel, a.parkFwd), kSpreaderAlong, 1e-3f) << what;
+    // The yard part keeps off everything (grown by the truck's half width); the departure and
+    // the lead-in run beside stacks, so there the truck itself must be clear at every metre.
+    const size_t first = 1 + a.departurePoints;
+    const size_t last = a.route.size() - a.leadInPoints - a.taperPoints;
+    for (size_t i = first; i < last; ++i) {
+      // A point on the lead-in's own line beside the stack belongs to the lead-in: there the
+      // truck's body is what must be clear.
+      const Vec2 rel = a.route[i] - a.parkPos;
+      if (std::fabs(glm::dot(rel, RightOf(a.parkFwd))) < 0.01f) {
+        EXPECT_EQ(Hits(a.route[i], a.parkFwd), "") << what << ": point " << i;
+        continue;
+      }
+      EXPECT_FALSE(routes->Blocked(a.route[i]))
+          << what << ": point " << i << " at " << a.route[i].x << ", " << a.route[i].y;
+    }
+    auto bodyClear = [&](Vec2 p0, Vec2 p1, Vec2 h, const std::string& leg) {
+      const float l = glm::length(p1 - p0);
+      for (float s = 0; s <= l; s += 1.0f) {
+        const std::string hit = Hits(p0 + (p1 - p0) * (l > 0 ? s / l : 0.0f), h);
+        EXPECT_EQ(hit, "") << what << ": the truck " << s << " m into the " << leg;
+        if (!hit.empty()) return false;
+      }
+      return true;
+    };
+    if (a.departurePoints > 0) bodyClear(from, a.route[a.departurePoints], fwd, "departure");
+    for (size_t i = last; i + 1 < a.route.size(); ++i)
+      if (!bodyClear(a.route[i], a.route[i + 1], a.parkFwd, "lead-in, leg " + std::to_string(i)))
+        break;
+    // No leg jumps: the points follow each other closely.
+    for (size_t i = 1; i < a.route.size(); ++i)
+      EXPECT_LT(glm::length(a.route[i] - a.route[i - 1]), 15.0f) << what << ": leg " << i;
+    return a;
+  }
+
+  YardData yard;
+  std::unique_ptr<YardRoutes> routes;
+  std::vector<Rect> obstacles;
+  Vec2 start{0.0f}, startFwd{0, 1};
+};
+
+Vec2 Xz(const Vec3& v) {
+  return {v.x, v.z};
+}
+
+TEST_F(SideApproachTest, ReachesEveryLineAndGoesOnToTheDropPlace) {
+  const YardArea* lines = yard.area("lines");
+  ASSERT_NE(lines, nullptr);
+  const Vec2 drop = Xz(yard.dropPlace.position);
+  for (const std::string& c : lines->corners)
+    for (int row : {0, 5, 11}) {
+      const Vec2 box = Xz(StackPosition(*lines, *yard.corner(c), 0, row, 0));
+      const std::string what = c + " row " + std::to_string(row);
+      const SideApproach to = Check(what, start, startFwd, box);
+      if (!to.ok) continue;
+      // Loaded, the box hangs over the deck where the spreader rests: the same offset along.
+      Check(what + " to the drop place", to.parkPos, to.parkFwd, drop);
+    }
+}
+
+TEST_F(SideApproachTest, ReachesEveryWagonAndTheLooseBoxPad) {
+  const YardArea* train = yard.area("train");
+  ASSERT_NE(train, nullptr);
+  const Vec2 drop = Xz(yard.dropPlace.position);
+  for (int wagon = 0; wagon < train->l; ++wagon) {
+    const Vec2 box = Xz(StackPosition(*train, *yard.corner(train->corners[0]), 0, wagon, 0));
+    const std::string what = "wagon " + std::to_string(wagon);
+    const SideApproach a = Check(what, start, startFwd, box);
+    if (a.ok) Check(what + " to the drop place", a.parkPos, a.parkFwd, drop);
+  }
+  // The loose box falls anywhere on its pad; try the pad's corners and middle.
+  const BoxArea& pad = yard.spawnArea;
+  for (float dx : {-0.5f, 0.0f, 0.5f})
+    for (float dz : {-0.5f, 0.0f, 0.5f}) {
+      const Vec2 box(pad.pose.position.x + dx * pad.size.x, pad.pose.position.z + dz * pad.size.z);
+      const SideApproach a = Check("loose box", start, startFwd, box);
+      if (!a.ok) continue;
+      // ... and on to a destination on a line and on a wagon.
+      const YardArea* lines = yard.area("lines");
+      Check("loose box to a line", a.parkPos, a.parkFwd,
+            Xz(StackPosition(*lines, *yard.corner("container3_3"), 0, 6, 0)));
+      const YardArea* train = yard.area("train");
+      Check("loose box to a wagon", a.parkPos, a.parkFwd,
+            Xz(StackPosition(*train, *yard.corner(train->corners[0]), 0, 3, 0)));
+    }
+}
+
+TEST_F(SideApproachTest, NoRouteThroughABlockedYard) {
+  // Closed in by a wall of stacks, the planner says so rather than driving through them.
+  YardData closed = yard;
+  YardArea wall;
+  wall.name = "wall";
+  wall.w = 40, wall.l = 1, wall.h = 1;
+  wall.corners = {"wallCorner"};
+  Pose p;
+  p.position = Vec3(-200.0f, yard.groundY + 1.3f, 240.0f);
+  closed.corners["wallCorner"] = p;
+  closed.areas.push_back(wall);
+  // The wall runs across the whole yard, north of the sideloader's start... and south of it.
+  Pose q = p;
+  q.position.z = 280.0f;
+  closed.corners["wallCorner2"] = q;
+  closed.areas.back().corners.push_back("wallCorner2");
+  closed.areas.back().w = 200;
+  const YardRoutes boxedIn(closed, kSideloader);
+  EXPECT_TRUE(boxedIn.Plan(start, Vec2(-80, 0)).empty());
+  EXPECT_FALSE(routes->Plan(start, Vec2(-80, 0)).empty());
+}
+
+}  // namespace
+}  // namespace qs
