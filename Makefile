@@ -35,7 +35,7 @@ $(BUILD_ASAN)/build.ninja:
 # optimised build's (under the sanitizers each of them takes a minute).
 test-asan: deps $(BUILD_ASAN)/build.ninja
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD_ASAN) -j $(JOBS) --output-on-failure -E 'cli_end_to_end|autoplay_level_[128]_seed_|autoplay_level_7_seed_2'
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD_ASAN) -j $(JOBS) --output-on-failure -E 'cli_end_to_end|autoplay_level_([013-9]|2_seed_[02-9]|2[0-9])'
 
 # The checks of .clang-tidy over our own sources; any finding fails.
 tidy: build

@@ -68,6 +68,29 @@ SideApproach PlanSideApproach(const YardRoutes* routes, Vec2 pos, Vec2 fwd, Vec2
         if (!open) break;
         straight = leadIn + e;
       }
+    // Down a lane between stacks the straight runs on to the lane's mouth and into the open
+    // ground beyond it, to where that is widest: the machine turns into the lane there, lined
+    // up, instead of cutting the corner into the first stack. Only where the lane does open.
+    if (routes) {
+      float e = straight;
+      // A lane: blocked on both sides within a lane's width, not just beside the box.
+      auto inLane = [&](Vec2 p) {
+        return routes->Blocked(p + RightOf(h) * t.laneWidth) &&
+               routes->Blocked(p - RightOf(h) * t.laneWidth) &&
+               routes->Clearance(p) < t.corridorOpen;
+      };
+      while (e < t.maxCorridor && !routes->Inside(park - h * e) && inLane(park - h * e)) e += 1.0f;
+      if (e > straight && e < t.maxCorridor && !routes->Inside(park - h * e)) {
+        float widest = routes->Clearance(park - h * e);
+        for (float f = e + 1.0f; f <= e + t.mouthRunOn; f += 1.0f) {
+          const float c = routes->Clearance(park - h * f);
+          if (routes->Inside(park - h * f) || c < widest) break;
+          widest = c;
+          e = f;
+        }
+        straight = e;
+      }
+    }
     const Vec2 lead = park - h * straight;
     // Where the lead-in starts beside a stack, the route comes in on a parallel line just clear
     // of it and merges onto the lead-in over the taper: a long machine cannot step sideways.

@@ -26,6 +26,10 @@ struct SideApproachTuning {
   float taper = 40.0f;          // metres over which the route merges onto a lead-in beside a stack
   float maxTaperOffset = 5.0f;  // the route comes in at most this far out from the lead-in
   float approachClearance = 2.0f;  // ... on a line with this much room (yard_routes.h)
+  float corridorOpen = 4.0f;       // a lane between stacks opens where it has this much room
+  float laneWidth = 6.0f;          // ... and is blocked this far out on both sides of the line
+  float maxCorridor = 200.0f;      // ... within this far back along the straight
+  float mouthRunOn = 16.0f;        // past the mouth, on to where the open ground is widest
   float parallelRun = 30.0f;       // ... along which it runs straight before the taper
   float startAhead = 12.0f;        // the yard route starts this far ahead of the root
   float outerSide = 1.0f;          // the lead-in is checked this far outside the root line

@@ -50,6 +50,8 @@ struct Tuning {
   float reverseLookAhead = 10.0f;
   float fullLockSpeed = 3.0f;    // km/h while the steering is at full lock: the lock is larger slow
   float unstickBack = 8.0f;      // metres to back away before planning again
+  float halfLength = 8.5f;       // root to nose (and to tail)
+  float contactRadius = 1.0f;    // an obstacle run into is taken as this big
   float alongTolerance = 0.06f;  // metres, spreader (or box) to its mark along the truck
   float acrossTolerance = 0.03f;  // metres, across (placed by the slide)
   float settleSpeed = 0.25f;      // km/h: standing
@@ -414,6 +416,17 @@ SideloaderDriver::Progress SideloaderDriver::Reverse(KeyWriter& keys, Vec2 ref) 
   return Progress::kGoing;
 }
 
+void SideloaderDriver::LearnObstacle(bool forward) {
+  if (!routes_) return;
+  // The truck stands against it with the end it was driving toward (not the way it last moved:
+  // it bounces back off what it hit).
+  const Vec2 way = forward ? v_.fwd : -v_.fwd;
+  const Vec2 end = v_.pos + way * kT.halfLength;
+  routes_->BlockContact(end + way * kT.contactRadius, kT.contactRadius);
+  Log::Debug("autoplay: an obstacle at (" + std::to_string(end.x) + ", " + std::to_string(end.y) +
+             ") is kept out of the next routes");
+}
+
 bool SideloaderDriver::Creep(Vec3 at, Vec3 from, KeyWriter& keys) {
   const float e = glm::dot(Xz(at) - Xz(from), v_.fwd);
   // Keep the heading of the final line while creeping.
@@ -505,6 +518,7 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
           break;
         case Progress::kStuck:
           Log::Debug("autoplay: the sideloader is stuck; backing away to plan again");
+          LearnObstacle(progress_ >= reverseUntil_);
           unstickFrom_ = v_.pos;
           Enter(Phase::kUnstick);
           break;
@@ -621,6 +635,7 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
           break;
         case Progress::kStuck:
           Log::Debug("autoplay: the sideloader is stuck with its load; backing away");
+          LearnObstacle(progress_ >= reverseUntil_);
           unstickFrom_ = v_.pos;
           Enter(Phase::kUnstick);
           break;

@@ -83,6 +83,8 @@ class SideloaderDriver : public MachineDriver {
   // within tolerance; true once there and standing.
   bool Creep(Vec3 at, Vec3 from, KeyWriter& keys);
   void Enter(Phase p);
+  // Standing against something the plan did not know: it goes into the routes' grid.
+  void LearnObstacle(bool forward);
 
   AutoplayLevel row_;
   Phase phase_ = Phase::kWaitForControl;

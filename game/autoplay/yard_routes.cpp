@@ -86,6 +86,23 @@ void YardRoutes::Block(Vec2 centre, Vec2 half, float yawDeg, std::vector<unsigne
     }
 }
 
+void YardRoutes::BlockContact(Vec2 contact, float radius) {
+  const float grow = radius + t_.halfWidth + t_.hardMargin;
+  const float reach = grow + t_.softRange;
+  const int x0 = std::max(0, int((contact.x - reach - origin_.x) / t_.cell));
+  const int x1 = std::min(w_ - 1, int((contact.x + reach - origin_.x) / t_.cell));
+  const int y0 = std::max(0, int((contact.y - reach - origin_.y) / t_.cell));
+  const int y1 = std::min(h_ - 1, int((contact.y + reach - origin_.y) / t_.cell));
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      const size_t i = size_t(y * w_ + x);
+      const float d = glm::length(Centre(int(i)) - contact);
+      if (d <= grow) blocked_[i] = 1;
+      if (d <= radius + t_.insideGrow) inside_[i] = 1;
+      clearance_[i] = std::min(clearance_[i], std::max(0.0f, d - grow));
+    }
+}
+
 int YardRoutes::Index(Vec2 p) const {
   const int x = int(std::floor((p.x - origin_.x) / t_.cell));
   const int y = int(std::floor((p.y - origin_.y) / t_.cell));

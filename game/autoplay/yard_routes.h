@@ -43,6 +43,11 @@ class YardRoutes {
   // ends on the nearest free cell and adds the exact end points.
   std::vector<Vec2> Plan(Vec2 from, Vec2 to) const;
 
+  // Marks an obstacle the machine ran into at `contact` (its body's edge there): the root line
+  // keeps its half width and margin away from it on the next plans. Something the yard's data
+  // does not show (a crane's leg, a parked machine) is learned this way.
+  void BlockContact(Vec2 contact, float radius);
+
   // Whether a world point is blocked / how far it is from the nearest blocked cell (metres).
   bool Blocked(Vec2 p) const;
   // Whether the machine's root line cannot be there at all: inside an obstacle grown by less

@@ -461,7 +461,9 @@ class SceneryBuilder {
     const float pitch = area && area->l > 1 ? area->z : SceneryMeasures::kWagonPitch;
     const float deckTop = -kHalfBox;
     const float railTop = deckTop - SceneryMeasures::kWagonDeckAboveRail;
-    SceneObject* train = k_.Empty("Train", root_, c->position, AngleAxis(c->euler.y, kUp));
+    // A box's length runs along its own x, so the corner's yaw is the track's plus 90: the
+    // wagons, built along the train's own z, take the track's direction.
+    SceneObject* train = k_.Empty("Train", root_, c->position, AngleAxis(c->euler.y - 90.0f, kUp));
 
     auto wagon = std::make_shared<Mesh>("wagon");
     auto box = [&](const Vec3& at, const Vec3& size, const Vec4& col) {
@@ -501,7 +503,7 @@ class SceneryBuilder {
     const float len = float(wagons - 1) * pitch + 80.0f;
     BoxArea a;
     a.pose.position = c->position + Vec3(0, 0, float(wagons - 1) * pitch * 0.5f);
-    a.pose.euler = c->euler;
+    a.pose.euler = c->euler - Vec3(0.0f, 90.0f, 0.0f);
     a.size = Vec3(3.6f, 0.0f, len);
     Railway(a, c->position.y + railTop);
   }

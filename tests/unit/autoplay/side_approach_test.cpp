@@ -185,5 +185,25 @@ TEST_F(SideApproachTest, NoRouteThroughABlockedYard) {
   EXPECT_FALSE(routes->Plan(start, Vec2(-80, 0)).empty());
 }
 
+TEST_F(SideApproachTest, RoutesKeepClearOfAnObstacleRunInto) {
+  // South along the lane beside the train: something the yard file does not show stands in it.
+  const Vec2 from(60.0f, 200.0f), to(60.0f, 140.0f);
+  const Vec2 contact(60.0f, 170.0f);
+  YardRoutes learned(yard, kSideloader);
+  ASSERT_FALSE(learned.Blocked(contact));
+  learned.BlockContact(contact, 1.0f);
+  EXPECT_TRUE(learned.Blocked(contact));
+  const std::vector<Vec2> route = learned.Plan(from, to);
+  ASSERT_FALSE(route.empty());
+  // The root line passes no nearer than the truck's half width and the obstacle's size.
+  for (size_t i = 1; i < route.size(); ++i)
+    for (float f = 0; f <= 1.0f; f += 0.1f) {
+      const Vec2 p = route[i - 1] + (route[i] - route[i - 1]) * f;
+      EXPECT_GT(glm::length(p - contact), 2.0f) << "leg " << i;
+    }
+  // The original grid still has its straight line through there.
+  EXPECT_FALSE(routes->Blocked(contact));
+}
+
 }  // namespace
 }  // namespace qs

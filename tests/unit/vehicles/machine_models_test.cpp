@@ -524,6 +524,9 @@ TEST(YardSceneryTest, ShipAndWagonsHoldBoxesAtTheirCorners) {
   Pose ship, train;
   ship.position = {40, -69.57f + 7.3f, -30};
   train.position = {-50, -69.57f + 2.6f, 10};
+  // As in the yard file: a box's length runs along its own x, so a corner box on a track along
+  // z has a yaw of 90; the wagons must follow the track, not the box's own axes.
+  train.euler = {0, 90, 0};
   y.corners["containerShip"] = ship;
   y.corners["containerTrain"] = train;
   Scene scene("scenery");
