@@ -220,7 +220,9 @@ void SideloaderDriver::Plan(GameController& gc, SceneObject* target, bool loaded
   }
   SideApproachTuning t;
   t.parkOffset = kT.parkOffset;
-  t.leadIn = kT.leadIn;
+  // Carrying, the truck is slower to turn onto its line and must arrive square for the set-down:
+  // it takes twice the straight.
+  t.leadIn = loaded ? 2.0f * kT.leadIn : kT.leadIn;
   t.startAhead = kT.startAhead;
   // Backing up (first gear only) costs most of a level's time: the run-up beyond the lead-in is
   // kept short there.

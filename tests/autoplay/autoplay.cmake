@@ -1,10 +1,10 @@
 # The autoplay plays each level it can finish, through the real binary, one test per seed.
-# Only runs that finish are registered: level 2 with seeds 1 and 2. Still open: level 1 (seed 1
-# finishes with a 60 m lead-in straight, which loses level 2 seed 1; seed 2 never gets round),
-# level 7 (the turn from the lane at z 190 onto the line beside the train is too sharp for the
-# truck; it backs off and comes round the south end, too late), level 8 (the drop place lies
-# behind the truck after the pick-up: it backs up in first gear's range and sets down late).
-set(_autoplay_runs "2 1" "2 2")
+# Only runs that finish are registered: level 1 with seed 1, level 2 with seeds 1 and 2. Still
+# open: level 1 seed 2 (it never gets turned round to the north in time), level 7 (the turn from
+# the lane at z 190 onto the line beside the train is too sharp for the truck; it backs off and
+# comes round the south end, too late), level 8 (the drop place lies behind the truck after the
+# pick-up: it backs up in first gear's range and sets down late).
+set(_autoplay_runs "1 1" "2 1" "2 2")
 if(NOT EMSCRIPTEN)
   foreach(_run IN LISTS _autoplay_runs)
     separate_arguments(_run)
