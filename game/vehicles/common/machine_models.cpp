@@ -462,6 +462,37 @@ void Kit::Motion(const std::string& key, const std::string& part, const Vec3& ax
   model.motions[key] = PartMotion{part, axis, rotation, min, max};
 }
 
+void Kit::RearLamps(SceneObject* parent, const Vec3& centre, bool reversing) {
+  const auto lit = [] {
+    auto m = std::make_shared<Material>("brake lamp lit", Vec4(1.0f, 0.08f, 0.05f, 1));
+    m->unlit = true;
+    return m;
+  }();
+  const auto white = [] {
+    auto m = std::make_shared<Material>("reversing lamp lit", Vec4(1.0f, 1.0f, 0.95f, 1));
+    m->unlit = true;
+    return m;
+  }();
+  const float w = reversing ? 0.44f : 0.3f;
+  for (int side = 0; side < 2; ++side) {
+    const float sx = side == 0 ? -1.0f : 1.0f;  // left is -X
+    const std::string n = side == 0 ? "Left" : "Right";
+    const Vec3 c(centre.x * sx, centre.y, centre.z);
+    Box("LampHousing", parent, c + Vec3(0, 0, 0.05f), {w + 0.06f, 0.2f, 0.1f}, dark);
+    const float redX = reversing ? sx * 0.07f : 0.0f;  // red outside, white inside
+    Box("TailLens", parent, c + Vec3(redX, 0, -0.005f), {0.28f, 0.14f, 0.02f}, warning);
+    SceneObject* brake =
+        Box("BrakeLamp" + n, parent, c + Vec3(redX, 0, -0.02f), {0.26f, 0.12f, 0.02f}, lit);
+    brake->GetComponent<MeshRenderer>()->setEnabled(false);
+    Name("brakeLight" + n, brake);
+    if (!reversing) continue;
+    SceneObject* rev = Box("ReverseLamp" + n, parent, c + Vec3(-sx * 0.15f, 0, -0.02f),
+                           {0.12f, 0.12f, 0.02f}, white);
+    rev->GetComponent<MeshRenderer>()->setEnabled(false);
+    Name("reverseLight" + n, rev);
+  }
+}
+
 void Kit::MeasureSize() {
   std::vector<MeshRenderer*> rs;
   model.root->GetComponentsInChildren(rs, true);

@@ -347,6 +347,11 @@ class Kit {
   SceneObject* Name(const std::string& key, SceneObject* o);
   void Motion(const std::string& key, const std::string& part, const Vec3& axis, bool rotation,
               float min, float max);
+  // Rear lamps: a dark housing with a dim red lens that is always there, and over it the lit
+  // lenses the driving model switches (their renderers start off), registered as the parts
+  // "brakeLightLeft"/"Right" (and "reverseLightLeft"/"Right" with `reversing`). `centre` is the
+  // right lamp's face (x > 0); the left one mirrors it.
+  void RearLamps(SceneObject* parent, const Vec3& centre, bool reversing);
   // Every part's world box, for the model's overall size.
   void MeasureSize();
 

@@ -18,40 +18,6 @@ namespace qs {
 
 namespace {
 
-// Rear lamps: a dark housing with a dim red lens that is always there, and over it the lit
-// lenses the driving model switches (their renderers start off), registered under the keys it
-// looks them up by. `centre` is the right lamp's face (x > 0); the left one mirrors it.
-void RearLamps(modelkit::Kit& k, SceneObject* parent, const Vec3& centre, bool reversing) {
-  const auto lit = [] {
-    auto m = std::make_shared<Material>("brake lamp lit", Vec4(1.0f, 0.08f, 0.05f, 1));
-    m->unlit = true;
-    return m;
-  }();
-  const auto white = [] {
-    auto m = std::make_shared<Material>("reversing lamp lit", Vec4(1.0f, 1.0f, 0.95f, 1));
-    m->unlit = true;
-    return m;
-  }();
-  const float w = reversing ? 0.44f : 0.3f;
-  for (int side = 0; side < 2; ++side) {
-    const float sx = side == 0 ? -1.0f : 1.0f;  // left is -X
-    const std::string n = side == 0 ? "Left" : "Right";
-    const Vec3 c(centre.x * sx, centre.y, centre.z);
-    k.Box("LampHousing", parent, c + Vec3(0, 0, 0.05f), {w + 0.06f, 0.2f, 0.1f}, k.dark);
-    const float redX = reversing ? sx * 0.07f : 0.0f;  // red outside, white inside
-    k.Box("TailLens", parent, c + Vec3(redX, 0, -0.005f), {0.28f, 0.14f, 0.02f}, k.warning);
-    SceneObject* brake =
-        k.Box("BrakeLamp" + n, parent, c + Vec3(redX, 0, -0.02f), {0.26f, 0.12f, 0.02f}, lit);
-    brake->GetComponent<MeshRenderer>()->setEnabled(false);
-    k.Name("brakeLight" + n, brake);
-    if (!reversing) continue;
-    SceneObject* rev = k.Box("ReverseLamp" + n, parent, c + Vec3(-sx * 0.15f, 0, -0.02f),
-                             {0.12f, 0.12f, 0.02f}, white);
-    rev->GetComponent<MeshRenderer>()->setEnabled(false);
-    k.Name("reverseLight" + n, rev);
-  }
-}
-
 // The dimensions' struct is shared by every machine's code and has no room for controls: the
 // reader keeps the sideloader's here, and the scene wiring hands them to the controller.
 SideloaderControls& StoredControls() {
@@ -175,7 +141,7 @@ MachineModel BuildSideloaderModel(Scene& scene, SceneObject* root, const Sideloa
           k.dark);
   k.Box("TrailerBumper", root, {0, rr + 0.1f, d.deckZ - d.deckLength * 0.5f + 0.1f},
         {d.width - 0.2f, 0.2f, 0.2f}, k.dark);
-  RearLamps(k, root, {hw - 0.4f, rr + 0.1f, d.deckZ - d.deckLength * 0.5f}, true);
+  k.RearLamps(root, {hw - 0.4f, rr + 0.1f, d.deckZ - d.deckLength * 0.5f}, true);
 
   // Cranes: the carriage slides out along +X on a two-stage telescope (the middle stage runs
   // half as far, so the beams stay joined at full reach); on the carriage the sleeves, and

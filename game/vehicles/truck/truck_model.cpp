@@ -14,44 +14,6 @@
 
 namespace qs {
 
-namespace {
-
-// Rear lamps: a dark housing with a dim red lens that is always there, and over it the lit
-// lenses the driving model switches (their renderers start off), registered under the keys it
-// looks them up by. `centre` is the right lamp's face (x > 0); the left one mirrors it.
-void RearLamps(modelkit::Kit& k, SceneObject* parent, const Vec3& centre, bool reversing) {
-  const auto lit = [] {
-    auto m = std::make_shared<Material>("brake lamp lit", Vec4(1.0f, 0.08f, 0.05f, 1));
-    m->unlit = true;
-    return m;
-  }();
-  const auto white = [] {
-    auto m = std::make_shared<Material>("reversing lamp lit", Vec4(1.0f, 1.0f, 0.95f, 1));
-    m->unlit = true;
-    return m;
-  }();
-  const float w = reversing ? 0.44f : 0.3f;
-  for (int side = 0; side < 2; ++side) {
-    const float sx = side == 0 ? -1.0f : 1.0f;  // left is -X
-    const std::string n = side == 0 ? "Left" : "Right";
-    const Vec3 c(centre.x * sx, centre.y, centre.z);
-    k.Box("LampHousing", parent, c + Vec3(0, 0, 0.05f), {w + 0.06f, 0.2f, 0.1f}, k.dark);
-    const float redX = reversing ? sx * 0.07f : 0.0f;  // red outside, white inside
-    k.Box("TailLens", parent, c + Vec3(redX, 0, -0.005f), {0.28f, 0.14f, 0.02f}, k.warning);
-    SceneObject* brake =
-        k.Box("BrakeLamp" + n, parent, c + Vec3(redX, 0, -0.02f), {0.26f, 0.12f, 0.02f}, lit);
-    brake->GetComponent<MeshRenderer>()->setEnabled(false);
-    k.Name("brakeLight" + n, brake);
-    if (!reversing) continue;
-    SceneObject* rev = k.Box("ReverseLamp" + n, parent, c + Vec3(-sx * 0.15f, 0, -0.02f),
-                             {0.12f, 0.12f, 0.02f}, white);
-    rev->GetComponent<MeshRenderer>()->setEnabled(false);
-    k.Name("reverseLight" + n, rev);
-  }
-}
-
-}  // namespace
-
 void ReadTruckDims(DimReader& r, TruckDims* d) {
   r.Num("width", &d->width, 2.0f, 3.2f);
   r.Num("length", &d->length, 4.0f, 8.0f);
@@ -144,7 +106,7 @@ MachineModel BuildTruckModel(Scene& scene, SceneObject* root, const TruckDims& d
   // A crossmember closes the frame at the rear and carries the lamps.
   k.Box("RearCrossmember", root, {0, railTop - 0.2f, -hl + 0.16f}, {d.width - 0.3f, 0.28f, 0.12f},
         k.dark);
-  RearLamps(k, root, {hw - 0.45f, railTop - 0.2f, -hl}, true);
+  k.RearLamps(root, {hw - 0.45f, railTop - 0.2f, -hl}, true);
   // Fifth wheel over the rear axle, with its lifting frame.
   k.Box("FifthWheelFrame", root, {0, (railTop + d.fifthWheelHeight - 0.15f) * 0.5f, d.fifthWheelZ},
         {1.0f, d.fifthWheelHeight - 0.15f - railTop + 0.1f, 1.0f}, k.dark);
@@ -198,7 +160,7 @@ MachineModel BuildTrailerModel(Scene& scene, SceneObject* root, const MachineDim
     k.Box("LandingLeg", chassis, {sx * 0.5f, (deck - d.beamDepth + 0.35f) * 0.5f, neck - 0.6f},
           {0.14f, deck - d.beamDepth - 0.35f, 0.14f}, k.dark);
   }
-  RearLamps(k, chassis, {d.width * 0.5f - 0.3f, r + 0.1f, -hl}, false);
+  k.RearLamps(chassis, {d.width * 0.5f - 0.3f, r + 0.1f, -hl}, false);
   // The deck as a solid, under the box.
   k.Solid(chassis, {d.width - 0.2f, d.beamDepth, d.length}, {0, deck - d.beamDepth * 0.5f, 0});
   for (int a = 0; a < 2; ++a) {
