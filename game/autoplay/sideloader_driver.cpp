@@ -320,6 +320,24 @@ void SideloaderDriver::Speed(float target, KeyWriter& keys) {
   }
 }
 
+// Along the planned route; arrived, on to `arrived`; stuck, what it ran into is remembered and it
+// backs away to plan again.
+void SideloaderDriver::DriveOn(float dt, KeyWriter& keys, Phase arrived, const char* stuckNote) {
+  switch (Follow(dt, keys)) {
+    case Progress::kArrived:
+      Enter(arrived);
+      break;
+    case Progress::kStuck:
+      Log::Debug(stuckNote);
+      LearnObstacle(progress_ >= reverseUntil_);
+      unstickFrom_ = v_.pos;
+      Enter(Phase::kUnstick);
+      break;
+    case Progress::kGoing:
+      break;
+  }
+}
+
 SideloaderDriver::Progress SideloaderDriver::Follow(float dt, KeyWriter& keys) {
   if (route_.size() < 2) return Progress::kArrived;
   // Asked to move and standing still: the truck is against something.
@@ -514,19 +532,8 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
       Enter(Phase::kDriveToPickUp);
       break;
     case Phase::kDriveToPickUp:
-      switch (Follow(dt, keys)) {
-        case Progress::kArrived:
-          Enter(Phase::kAlignPickUp);
-          break;
-        case Progress::kStuck:
-          Log::Debug("autoplay: the sideloader is stuck; backing away to plan again");
-          LearnObstacle(progress_ >= reverseUntil_);
-          unstickFrom_ = v_.pos;
-          Enter(Phase::kUnstick);
-          break;
-        case Progress::kGoing:
-          break;
-      }
+      DriveOn(dt, keys, Phase::kAlignPickUp,
+              "autoplay: the sideloader is stuck; backing away to plan again");
       break;
     case Phase::kAlignPickUp:
       if (Creep(box_->transform().position(), v_.spreader, keys)) Enter(Phase::kSlideOut);
@@ -631,19 +638,8 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
       Enter(Phase::kDriveToSetDown);
       break;
     case Phase::kDriveToSetDown:
-      switch (Follow(dt, keys)) {
-        case Progress::kArrived:
-          Enter(Phase::kAlignSetDown);
-          break;
-        case Progress::kStuck:
-          Log::Debug("autoplay: the sideloader is stuck with its load; backing away");
-          LearnObstacle(progress_ >= reverseUntil_);
-          unstickFrom_ = v_.pos;
-          Enter(Phase::kUnstick);
-          break;
-        case Progress::kGoing:
-          break;
-      }
+      DriveOn(dt, keys, Phase::kAlignSetDown,
+              "autoplay: the sideloader is stuck with its load; backing away");
       break;
     case Phase::kUnstick: {
       stopArms();

@@ -73,6 +73,7 @@ class SideloaderDriver : public MachineDriver {
   // Pure pursuit along route_ and speed control.
   enum class Progress { kGoing, kArrived, kStuck };
   Progress Follow(float dt, KeyWriter& keys);
+  void DriveOn(float dt, KeyWriter& keys, Phase arrived, const char* stuckNote);
   // Backing up along route_[progress_..reverseUntil_], from the fixed axles' middle `ref`.
   Progress Reverse(KeyWriter& keys, Vec2 ref);
   void Steer(float curvature, KeyWriter& keys);
