@@ -1,9 +1,9 @@
 // Which levels the autoplay can play, and with which driver: one table, so that a new machine's
 // driver adds its rows here and nowhere else.
 //
-// A row names the machine that does the whole job and how its container moves. The driver reads
-// the actual places from the built level (the guidance pointer's target, the level's set-down
-// place), so the row only says which kind of job it is.
+// A row lists the steps of the level: which machine, and how its container moves. The driver
+// reads the actual places from the built level (the guidance pointer's target, the level's
+// set-down place), so a step only says which kind of job it is.
 #pragma once
 
 #include <array>
@@ -14,23 +14,59 @@
 
 namespace qs {
 
-// Where the container comes from and where it goes, as the level catalogue words it.
-enum class PickUpFrom { kMarkedOnLine, kLoose, kMarkedOnTrain };
-enum class SetDownAt { kDropPlace, kDestinationOnLine, kDestinationOnTrain };
-
-struct AutoplayLevel {
-  int level;
-  int machine;  // vehicle index of the machine the driver operates
-  PickUpFrom from;
-  SetDownAt to;
+// Where the container comes from and where it goes, as the level catalogue words it. A crane's
+// or reachstacker's own area (the RTG block, the ship, the portal crane area, an outer reach
+// line) is "InArea": the driver knows its machine and reads the place from the level.
+enum class PickUpFrom {
+  kNone,            // the step moves no container (a truck drive, a wait)
+  kMarkedOnLine,    // the marked container on one of the 18 lines
+  kLoose,           // the loose container
+  kMarkedOnTrain,   // the marked container on the train
+  kMarkedInArea,    // a marked container in the machine's own area
+  kTrailer,         // off the port truck's trailer
+  kAutoTruck,       // off the automatic truck's trailer
+};
+enum class SetDownAt {
+  kNone,
+  kDropPlace,
+  kDestinationOnLine,
+  kDestinationOnTrain,
+  kDestinationInArea,  // a destination in the machine's own area
+  kTrailer,            // onto the port truck's trailer
+  kAutoTruck,          // onto the automatic truck's trailer
+  kTrailerPlace,       // (port truck) drive to the trailer place and stand there
+  kNextMachine,        // (port truck) drive up to the machine of the next step
 };
 
-inline constexpr std::array<AutoplayLevel, 4> kAutoplayLevels{{
-    {1, kSideloader, PickUpFrom::kMarkedOnLine, SetDownAt::kDropPlace},
-    {2, kSideloader, PickUpFrom::kLoose, SetDownAt::kDestinationOnLine},
-    {7, kSideloader, PickUpFrom::kLoose, SetDownAt::kDestinationOnTrain},
-    {8, kSideloader, PickUpFrom::kMarkedOnTrain, SetDownAt::kDropPlace},
-}};
+// One machine's part of a level. The run goes through a level's steps in order; a step ends
+// when its driver says it is done, and the next step's machine is boarded (with the switch key)
+// if it is not the one in use. A level's last step runs until the level ends.
+struct AutoplayStep {
+  int machine = -1;  // vehicle index; -1 ends the list
+  PickUpFrom from = PickUpFrom::kNone;
+  SetDownAt to = SetDownAt::kNone;
+};
+
+inline constexpr size_t kMaxAutoplaySteps = 4;
+
+struct AutoplayLevel {
+  int level = 0;
+  std::array<AutoplayStep, kMaxAutoplaySteps> steps{};
+
+  int stepCount() const {
+    int n = 0;
+    while (n < int(kMaxAutoplaySteps) && steps[size_t(n)].machine >= 0) ++n;
+    return n;
+  }
+};
+
+// Rows, in level order. A level whose machines have no driver yet has no row.
+inline constexpr std::array kAutoplayLevels{
+    AutoplayLevel{1, {{{kSideloader, PickUpFrom::kMarkedOnLine, SetDownAt::kDropPlace}}}},
+    AutoplayLevel{2, {{{kSideloader, PickUpFrom::kLoose, SetDownAt::kDestinationOnLine}}}},
+    AutoplayLevel{7, {{{kSideloader, PickUpFrom::kLoose, SetDownAt::kDestinationOnTrain}}}},
+    AutoplayLevel{8, {{{kSideloader, PickUpFrom::kMarkedOnTrain, SetDownAt::kDropPlace}}}},
+};
 
 // The row of a level, or nullptr when the autoplay cannot play it yet.
 const AutoplayLevel* FindAutoplayLevel(int level);

@@ -17,10 +17,12 @@ namespace {
 bool Showing(const Ref<SceneObject>& o) {
   return o && o->activeSelf();
 }
+// Between presses of the switch key while a step's machine is not yet the one in use.
+constexpr float kBoardRetrySeconds = 1.0f;
 }  // namespace
 
 AutoplayRunner::AutoplayRunner(const AutoplayLevel& row, ScriptedInput* input)
-    : row_(row), input_(input), driver_(MakeDriver(row)) {}
+    : row_(row), input_(input) {}
 
 AutoplayRunner::~AutoplayRunner() = default;
 
@@ -53,6 +55,34 @@ void AutoplayRunner::Finish(GameController& gc, AutoplayOutcome outcome) {
   if (input_) input_->AddFrame(keys_.TakeFrame());
   Log::Debug("autoplay: " + FormatResultLine(r));
   Application::Quit();
+}
+
+MachineDriver* AutoplayRunner::StepDriver(GameController& gc) {
+  const int last = row_.stepCount() - 1;
+  if (driver_ && driver_->done() && step_ < last) {
+    Log::Debug("autoplay: level " + std::to_string(row_.level) + " step " +
+               std::to_string(step_ + 1) + " done");
+    driver_.reset();
+    ++step_;
+    boardWait_ = 0.0f;
+  }
+  if (driver_) return driver_.get();
+  const AutoplayStep& step = row_.steps[size_t(step_)];
+  if (gc.activeVehicle != step.machine) {
+    // The switch key boards the nearest allowed machine; the step before left this one near.
+    // Meanwhile the machine in use stands braked.
+    keys_.ReleaseAll();
+    keys_.Hold(DriveKey::kS, true);
+    boardWait_ -= Time::deltaTime();
+    if (boardWait_ <= 0.0f) {
+      keys_.Tap(DriveKey::kC);
+      boardWait_ = kBoardRetrySeconds;
+    }
+    return nullptr;
+  }
+  keys_.ReleaseAll();
+  driver_ = MakeDriver(row_, step);
+  return driver_.get();
 }
 
 void AutoplayRunner::OnEndFrame() {
@@ -88,16 +118,16 @@ void AutoplayRunner::OnEndFrame() {
     keys_.ReleaseAll();
     // Space every other frame until the fly-over gives way.
     keys_.Tap(DriveKey::kSkip);
-  } else if (driver_ && Time::timeScale() == 1.0f) {
-    driver_->Drive(*gc, Time::deltaTime(), keys_);
-    const std::string status = driver_->status();
+  } else if (Time::timeScale() != 1.0f) {
+    keys_.ReleaseAll();
+  } else if (MachineDriver* driver = StepDriver(*gc)) {
+    driver->Drive(*gc, Time::deltaTime(), keys_);
+    const std::string status = driver->status();
     if (status != lastStatus_) {
       Log::Debug("autoplay: level " + std::to_string(row_.level) + " at " +
                  std::to_string(gc->timeElapsed) + " s: " + status);
       lastStatus_ = status;
     }
-  } else {
-    keys_.ReleaseAll();
   }
   if (input_) input_->AddFrame(keys_.TakeFrame());
 }

@@ -41,10 +41,15 @@ class AutoplayRunner : public EngineModule {
  private:
   GameController* FindController() const;
   void Finish(GameController& gc, AutoplayOutcome outcome);
+  // The current step's driver, once its machine is the one in use (boarding it with the switch
+  // key if needed); nullptr while boarding.
+  MachineDriver* StepDriver(GameController& gc);
 
   AutoplayLevel row_;
   ScriptedInput* input_;
+  int step_ = 0;
   std::unique_ptr<MachineDriver> driver_;
+  float boardWait_ = 0.0f;
   KeyWriter keys_;
   std::optional<AutoplayResult> result_;
   GameController* lastController_ = nullptr;

@@ -147,7 +147,7 @@ const char* PhaseName(SideloaderDriver::Phase p) {
 
 }  // namespace
 
-SideloaderDriver::SideloaderDriver(const AutoplayLevel& row) : row_(row) {}
+SideloaderDriver::SideloaderDriver(const AutoplayStep& step) : step_(step) {}
 SideloaderDriver::~SideloaderDriver() = default;
 
 std::string SideloaderDriver::status() const {
@@ -761,9 +761,8 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
   }
 }
 
-std::unique_ptr<MachineDriver> MakeDriver(const AutoplayLevel& row) {
-  if (row.machine == kSideloader) return std::make_unique<SideloaderDriver>(row);
-  return nullptr;
+std::unique_ptr<MachineDriver> MakeSideloaderDriver(const AutoplayLevel&, const AutoplayStep& step) {
+  return std::make_unique<SideloaderDriver>(step);
 }
 
 }  // namespace qs

@@ -30,7 +30,7 @@ class YardRoutes;
 
 class SideloaderDriver : public MachineDriver {
  public:
-  explicit SideloaderDriver(const AutoplayLevel& row);
+  explicit SideloaderDriver(const AutoplayStep& step);
   ~SideloaderDriver() override;
 
   void Drive(GameController& gc, float dt, KeyWriter& keys) override;
@@ -87,7 +87,7 @@ class SideloaderDriver : public MachineDriver {
   // Standing against something the plan did not know: it goes into the routes' grid.
   void LearnObstacle(bool forward);
 
-  AutoplayLevel row_;
+  AutoplayStep step_;
   Phase phase_ = Phase::kWaitForControl;
   float phaseTime_ = 0.0f;
   float logTime_ = 0.0f;  // the pose goes to the debug log once a second

@@ -384,6 +384,11 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
   SetUpDriving(scene, *gc, models, *data.machines);
   SetUpCoupling(scene, *gc, models);
   SetUpTrucksAndSideloader(scene, *gc, models, yard);
+  SetUpStraddle(scene, *gc, models, yard);
+  SetUpReachstacker(scene, *gc, models, yard);
+  SetUpRtg(scene, *gc, models, yard);
+  SetUpPortalCrane(scene, *gc, models, yard);
+  SetUpShipCrane(scene, *gc, models, yard);
 
   // Level-wide sounds.
   auto sound = [&](const char* name, AudioClipRef clip, bool loop) {

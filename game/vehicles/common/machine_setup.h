@@ -1,6 +1,7 @@
 // The scene builder's seams for the machines' working parts: once every machine's model stands
 // in the level scene, each of these wires one concern onto the models (the order is the order
-// of the calls in the scene builder: driving, coupling, trucks and sideloader).
+// of the calls in the scene builder: driving, coupling, trucks and sideloader, then the other
+// machines' equipment).
 #pragma once
 
 #include <array>
@@ -31,5 +32,17 @@ void SetUpCoupling(Scene& scene, GameController& gc, const LevelMachineModels& m
 // (game/vehicles/truck/truck_setup.cpp).
 void SetUpTrucksAndSideloader(Scene& scene, GameController& gc, const LevelMachineModels& models,
                               const YardData& yard);
+// Each handling machine's equipment: its controller's part references, its coupling and its
+// control tuning, from its model (game/vehicles/<machine>/<machine>_setup.cpp).
+void SetUpStraddle(Scene& scene, GameController& gc, const LevelMachineModels& models,
+                   const YardData& yard);
+void SetUpReachstacker(Scene& scene, GameController& gc, const LevelMachineModels& models,
+                       const YardData& yard);
+void SetUpRtg(Scene& scene, GameController& gc, const LevelMachineModels& models,
+              const YardData& yard);
+void SetUpPortalCrane(Scene& scene, GameController& gc, const LevelMachineModels& models,
+                      const YardData& yard);
+void SetUpShipCrane(Scene& scene, GameController& gc, const LevelMachineModels& models,
+                    const YardData& yard);
 
 }  // namespace qs

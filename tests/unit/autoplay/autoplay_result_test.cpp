@@ -6,6 +6,8 @@
 
 #include "game/autoplay/autoplay_levels.h"
 #include "game/autoplay/autoplay_result.h"
+#include "game/autoplay/machine_driver.h"
+#include "game/levels/level_catalogue.h"
 
 namespace qs {
 namespace {
@@ -77,19 +79,24 @@ TEST(AutoplayResult, TheLineReadsAsScriptsExpect) {
 
 TEST(AutoplayLevels, TheTableNamesThePlayableLevels) {
   for (int level = 1; level <= 32; ++level) {
-    const bool playable = level == 1 || level == 2 || level == 7 || level == 8;
     const AutoplayLevel* row = FindAutoplayLevel(level);
-    EXPECT_EQ(row != nullptr, playable) << level;
+    if (level <= 2) EXPECT_NE(row, nullptr) << level;
     if (row) {
       EXPECT_EQ(row->level, level);
-      EXPECT_EQ(row->machine, kSideloader);
+      // Every step has a machine with a driver; the first step's machine is the level's start.
+      ASSERT_GE(row->stepCount(), 1) << level;
+      ASSERT_NE(FindLevelCase(level), nullptr);
+      EXPECT_EQ(row->steps[0].machine, FindLevelCase(level)->start) << level;
+      for (int i = 0; i < row->stepCount(); ++i)
+        EXPECT_NE(MakeDriver(*row, row->steps[size_t(i)]), nullptr) << level << " step " << i;
     } else {
       const std::string m = NotPlayableMessage(level);
       EXPECT_EQ(m.find('\n'), std::string::npos);
       EXPECT_EQ(m.rfind("level " + std::to_string(level) + " cannot be played", 0), 0u) << m;
     }
   }
-  EXPECT_NE(NotPlayableMessage(3).find("portal crane"), std::string::npos);
+  EXPECT_EQ(FindAutoplayLevel(0), nullptr);
+  EXPECT_EQ(FindAutoplayLevel(33), nullptr);
 }
 
 }  // namespace

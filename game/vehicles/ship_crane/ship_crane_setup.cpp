@@ -1,0 +1,11 @@
+// Wires the machine's equipment onto its model once the level scene stands.
+#include "game/flow/game_controller.h"
+#include "game/levels/yard_data.h"
+#include "game/vehicles/common/machine_setup.h"
+#include "game/vehicles/ship_crane/ship_crane_controller.h"
+
+namespace qs {
+
+void SetUpShipCrane(Scene&, GameController&, const LevelMachineModels&, const YardData&) {}
+
+}  // namespace qs

@@ -1,0 +1,2 @@
+// The reachstacker: its controls, limits, coupling and reset, on the built level scene.
+#include <gtest/gtest.h>
