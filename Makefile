@@ -63,8 +63,7 @@ test-browser:
 	  node browser_test.mjs ../../$(BUILD_WEB)/web ../../$(BUILD_WEB)/browser_test.png
 
 web-serve: web
-	@echo "Quayside on http://127.0.0.1:8080/  (?scene=sandbox for the proving ground)"
-	python3 -m http.server 8080 --bind 127.0.0.1 --directory $(BUILD_WEB)/web
+	scripts/web-serve $(BUILD_WEB)/web 8080
 
 test: test-fast test-asan tidy test-web
 

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -14,7 +15,9 @@
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/input/sdl_input.h"
 #include "engine/render/renderer.h"
@@ -24,6 +27,7 @@
 #include "engine/services/build_settings.h"
 #include "engine/services/idb_storage.h"
 #include "engine/services/secure_prefs.h"
+#include "game/flow/game_controller.h"
 #include "game/flow/game_scene_loader.h"
 #include "game/scenes/sandbox_scene.h"
 #include "game/scenes/sandbox_view.h"
@@ -42,12 +46,19 @@ UiInputModule gUiInput([] { return Input::touches(); },
 double gLast = 0;
 std::string gStartScene;
 
-// Keeps the drawing buffer at the canvas's CSS size times the device pixel ratio, so the picture
-// is sharp on phones and follows rotation.
+// Drawing-buffer pixels per CSS pixel: the device's ratio, but at most 2. A phone at 3 would
+// draw 2.25 times the pixels of 2 for a difference few eyes see at arm's length.
+constexpr double kMaxDrawScale = 2.0;
+double DrawScale() {
+  return std::min(emscripten_get_device_pixel_ratio(), kMaxDrawScale);
+}
+
+// Keeps the drawing buffer at the canvas's CSS size times the draw scale, so the picture is
+// sharp on phones and follows rotation.
 void FitCanvas() {
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size("#canvas", &cssW, &cssH);
-  const double dpr = emscripten_get_device_pixel_ratio();
+  const double dpr = DrawScale();
   const int w = int(std::lround(cssW * dpr)), h = int(std::lround(cssH * dpr));
   if (w <= 0 || h <= 0) return;
   if (w != Application::screenWidth() || h != Application::screenHeight()) {
@@ -61,7 +72,17 @@ EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
   return EM_FALSE;
 }
 
+// The page keeps the language the game uses, to speak it (and fetch the fonts it needs) before
+// the next start's game has loaded.
+void TellPageTheLanguage() {
+  static int told = -1;
+  if (GameSceneLoader::selectedLanguage == told) return;
+  told = GameSceneLoader::selectedLanguage;
+  EM_ASM({ Module.qsLanguage && Module.qsLanguage($0); }, told);
+}
+
 void Frame() {
+  TellPageTheLanguage();
   const double now = emscripten_get_now() / 1000.0;
   const double dt = gLast == 0 ? 1.0 / 60 : now - gLast;
   gLast = now;
@@ -115,15 +136,41 @@ void OnStorageReady(bool) {
     StartScene();
     return;
   }
-  emscripten_async_wget(
-      "wqy-microhei.ttc", "/fonts/wqy-microhei.ttc", [](const char*) { StartScene(); },
-      [](const char*) {
-        Log::Error("the CJK font could not be fetched; Chinese, Korean and Japanese will miss glyphs");
-        StartScene();
-      });
+  // The page began fetching it alongside the wasm; it is most likely here already.
+  EM_ASM({
+    Module.qsFetchCjkFont()
+        .then(buf => {
+          FS.writeFile('/fonts/wqy-microhei.ttc', new Uint8Array(buf));
+          Module._qs_cjk_font_done(1);
+        })
+        .catch(e => {
+          console.warn('wqy-microhei.ttc: ' + e);
+          Module._qs_cjk_font_done(0);
+        });
+  });
 }
 
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void qs_cjk_font_done(int ok) {
+  if (!ok)
+    Log::Error("the CJK font could not be fetched; Chinese, Korean and Japanese will miss glyphs");
+  StartScene();
+}
+
+// For the page: whether a level is being played (not paused, not behind its end panel), while
+// which the screen is kept on.
+extern "C" EMSCRIPTEN_KEEPALIVE int qs_level_running() {
+  qs::Scene* s = qs::SceneManager::active();
+  return s && s->name() == qs::kLevelSceneName && qs::Time::timeScale() == 1.0f ? 1 : 0;
+}
+// For the page: it is being hidden; a level being played pauses, as with the pause button.
+extern "C" EMSCRIPTEN_KEEPALIVE void qs_pause() {
+  if (!qs_level_running()) return;
+  auto all = qs::SceneManager::active()->FindObjectsOfType<qs::GameController>(true);
+  if (!all.empty() && all.front()->pausePanel && !all.front()->pausePanel->activeSelf())
+    all.front()->OnPauseClick();
+}
 
 // For the page and its tests: read a stored value.
 extern "C" EMSCRIPTEN_KEEPALIVE int qs_pref_int(const char* key) {
@@ -161,7 +208,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* qs_widget_center(const char* name) {
   if (!r) return out.c_str();
   qs::Vec2 lo, hi;
   r->ScreenRect(&lo, &hi);
-  const double dpr = emscripten_get_device_pixel_ratio();
+  const double dpr = DrawScale();
   const double x = (lo.x + hi.x) * 0.5 / dpr;
   const double y = (qs::Application::screenHeight() - (lo.y + hi.y) * 0.5) / dpr;
   char buf[64];

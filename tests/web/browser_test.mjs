@@ -1,6 +1,7 @@
 // Opens the browser build in headless Chromium and checks what a player on a phone would notice:
-// the page starts and draws, touches reach the game, and what the game stored survives a
-// reload. Usage: node browser_test.mjs <folder of the built page> [screenshot.png]
+// the page starts and draws, touches reach the game, what the game stored survives a reload, it
+// installs and starts again offline, sound waits for the first tap, a CJK language has its font
+// from the start, and a browser without WebGL2 gets a page saying so. Usage: node browser_test.mjs <folder of the built page> [screenshot.png]
 import { chromium } from 'playwright-core';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
@@ -11,7 +12,8 @@ import path from 'node:path';
 const root = path.resolve(process.argv[2] || '../../build-web/web');
 const shot = process.argv[3] || path.join(root, '..', 'browser_test.png');
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream', '.ttc': 'font/collection' };
+                '.data': 'application/octet-stream', '.ttc': 'font/collection',
+                '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.jpg': 'image/jpeg' };
 
 function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -25,9 +27,22 @@ const server = createServer(async (req, res) => {
   const url = new URL(req.url, 'http://x');
   const file = path.join(root, path.normalize(url.pathname === '/' ? '/index.html' : url.pathname));
   if (!file.startsWith(root)) { res.writeHead(403).end(); return; }
+  // The precompressed copy when the browser takes its encoding, as scripts/web-serve does.
+  const accepts = req.headers['accept-encoding'] || '';
+  const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                    'Vary': 'Accept-Encoding', 'Cache-Control': 'no-cache' };
+  for (const [enc, ext] of [['br', '.br'], ['gzip', '.gz']]) {
+    if (!accepts.includes(enc)) continue;
+    try {
+      const body = await readFile(file + ext);
+      res.writeHead(200, { ...headers, 'Content-Encoding': enc });
+      res.end(body);
+      return;
+    } catch {}
+  }
   try {
     const body = await readFile(file);
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    res.writeHead(200, headers);
     res.end(body);
   } catch { res.writeHead(404).end(); }
 });
@@ -58,13 +73,25 @@ function check(name, ok, detail = '') {
   if (ok) passed++; else { failed++; console.log(`FAIL: ${name} ${detail}`); }
 }
 
-// What a phone downloads before the first frame, compressed as a server would send it; the CJK
-// font is fetched only for the languages that need it.
+// What a phone downloads before the menu's first frame, as the server sends it (the build's
+// brotli copies); the CJK font is fetched only for the languages that need it.
 let download = 0;
+for (const f of ['index.html', 'quayside.js', 'quayside.wasm', 'quayside.data']) {
+  let size;
+  try { size = (await readFile(path.join(root, f + '.br'))).length; }
+  catch { size = gzipSync(await readFile(path.join(root, f)), { level: 9 }).length; }
+  download += size;
+}
+let gzipped = 0;
 for (const f of ['index.html', 'quayside.js', 'quayside.wasm', 'quayside.data'])
-  download += gzipSync(await readFile(path.join(root, f)), { level: 6 }).length;
-console.log(`figure web_download ${(download / 1e6).toFixed(2)} MB`);
-check('download at most 8 MB compressed', download <= 8e6, `(${download} bytes)`);
+  gzipped += gzipSync(await readFile(path.join(root, f)), { level: 9 }).length;
+// Browsers take brotli only over https; a plain-http server sends the gzip copies.
+console.log(`figure web_download ${(download / 1e6).toFixed(2)} MB (gzip ${(gzipped / 1e6).toFixed(2)} MB)`);
+check('menu download at most 2 MB compressed', download <= 2e6, `(${download} bytes)`);
+const manifest = JSON.parse(await readFile(path.join(root, 'manifest.webmanifest'), 'utf8'));
+check('the manifest names the game, full screen, landscape, with icons',
+      manifest.name === 'Quayside' && manifest.display === 'fullscreen' &&
+      manifest.orientation === 'landscape' && manifest.icons.some(i => i.sizes === '512x512'));
 
 const browser = await chromium.launch({
   executablePath: findChromium(),
@@ -113,9 +140,23 @@ try {
   await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
   await page.waitForFunction(n => Module.ccall('qs_idb_syncs', 'number', [], []) > n, syncsBefore, { timeout: 5000 });
 
+  // Installed: the service worker keeps the build's files, so the game starts again offline.
+  const cached = await page.evaluate(async () => {
+    const reg = await navigator.serviceWorker.ready;
+    for (let i = 0; i < 100 && !(reg.active && reg.active.state === 'activated'); i++)
+      await new Promise(r => setTimeout(r, 100));
+    const names = await caches.keys();
+    const c = names.length ? await caches.open(names[0]) : null;
+    return c ? (await c.keys()).map(r => new URL(r.url).pathname) : [];
+  });
+  check('the service worker keeps the game\'s files',
+        ['/index.html', '/quayside.wasm', '/quayside.data', '/quayside.js'].every(f => cached.includes(f)),
+        JSON.stringify(cached));
+  await context.setOffline(true);
   await page.reload();
   await waitFrames(10, 15000);
-  check('stored values survive a reload', (await pref('Coins')) === 100);
+  await context.setOffline(false);
+  check('stored values survive a reload (offline, from the cache)', (await pref('Coins')) === 100);
   check('a new start flips AdsChoice (the store was read back)', (await pref('AdsChoice')) === 1 - ads,
         `(before ${ads}, after ${await pref('AdsChoice')})`);
   check('no page errors on the menu', !logs.some(l => l.startsWith('pageerror')), logs.join('\n'));
@@ -151,6 +192,9 @@ try {
   const s1 = await state();
   await touch('touchEnd', [pedal]);
   await touch('touchEnd', []);
+  // The last finger up asks for full screen: let the page settle at its new size.
+  await page.waitForTimeout(500);
+  console.log(`full screen after the first touches: ${await page.evaluate(() => !!document.fullscreenElement)}`);
   check('two fingers: the pedal is held while the other finger drags', held);
   check('sound runs after the first touch', await page.evaluate(
       () => typeof AL !== 'undefined' && !!AL.currentCtx && AL.currentCtx.audioCtx.state === 'running'));
@@ -166,6 +210,73 @@ try {
   const changed = differingFraction(before, after);
   check('the picture changed', changed > 0.05, `(${(changed * 100).toFixed(1)} % differs)`);
   check('no page errors', !logs.some(l => l.startsWith('pageerror')), logs.join('\n'));
+  await context.close();
+
+  // Sound held by the browser (as a phone's autoplay rule holds it until a gesture; headless
+  // Chromium does not, so the test holds it) starts again at the end of a tap.
+  const quiet = await browser.newContext({ viewport: { width: 800, height: 450 }, hasTouch: true, isMobile: true });
+  const ear = await quiet.newPage();
+  const heard = [];
+  ear.on('console', m => heard.push(m.text()));
+  await ear.goto(base);
+  await ear.waitForEvent('console', { predicate: m => m.text().startsWith('Quayside: first frame'), timeout: 20000 });
+  const quietState = await ear.evaluate(async () => { await AL.currentCtx.audioCtx.suspend(); return AL.currentCtx.audioCtx.state; });
+  await ear.waitForTimeout(300);
+  check('sound held before the tap', quietState === 'suspended' && !heard.includes('Quayside: sound on'));
+  await ear.touchscreen.tap(400, 225);
+  await ear.waitForEvent('console', { predicate: m => m.text() === 'Quayside: sound on', timeout: 5000 })
+      .catch(() => {});
+  check('sound starts with the first tap', heard.includes('Quayside: sound on'));
+  await quiet.close();
+
+  // A phone at a device pixel ratio of 3, in Japanese, on a 9 Mbit/s, 50 ms network: the
+  // drawing buffer is capped at twice the CSS pixels, and the CJK font is on its way before the
+  // wasm has arrived (never fetched after it).
+  const phone = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3,
+                                           hasTouch: true, isMobile: true, locale: 'ja-JP' });
+  const jp = await phone.newPage();
+  const jpLogs = [];
+  jp.on('pageerror', e => jpLogs.push('pageerror: ' + e.message));
+  const started = {}, finished = {};
+  jp.on('request', r => { started[path.basename(new URL(r.url()).pathname)] ??= Date.now(); });
+  jp.on('requestfinished', r => { finished[path.basename(new URL(r.url()).pathname)] ??= Date.now(); });
+  const net = await phone.newCDPSession(jp);
+  await net.send('Network.enable');
+  await net.send('Network.emulateNetworkConditions', { offline: false, latency: 50,
+      downloadThroughput: 9e6 / 8, uploadThroughput: 2e6 / 8 });
+  const t2 = Date.now();
+  await jp.goto(base);
+  await jp.waitForFunction(() => (window.Module && Module.qsFrames || 0) >= 1, null, { timeout: 60000 });
+  console.log(`figure web_first_frame_9mbit_ja ${((Date.now() - t2) / 1000).toFixed(2)} s`);
+  check('Japanese: the CJK font is fetched before the wasm has arrived',
+        started['wqy-microhei.ttc'] !== undefined && started['wqy-microhei.ttc'] <= finished['quayside.wasm'],
+        JSON.stringify({ started, finished }));
+  await jp.waitForFunction(() => (Module.qsFrames || 0) >= 3, null, { timeout: 10000 });
+  check('the drawing buffer is capped at twice the CSS pixels',
+        await jp.evaluate(() => document.getElementById('canvas').width) === 844 * 2);
+  check('Japanese: no page errors', jpLogs.length === 0, jpLogs.join('\n'));
+  await phone.close();
+
+  // Without WebGL2 the page says what is missing and what to try, in the player's language, and
+  // never loads the game.
+  const old = await browser.newContext({ viewport: { width: 800, height: 450 }, locale: 'de-DE' });
+  await old.addInitScript(() => {
+    const get = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' ? null : get.call(this, kind, ...rest);
+    };
+  });
+  const nogl = await old.newPage();
+  let wasmAsked = false;
+  nogl.on('request', r => { if (r.url().endsWith('.wasm') || r.url().endsWith('quayside.js')) wasmAsked = true; });
+  await nogl.goto(base);
+  await nogl.waitForFunction(() => window.Module && Module.qsNoWebGl2 === true, null, { timeout: 5000 });
+  const said = await nogl.textContent('#status');
+  check('no WebGL2: the page says so, in German', said.includes('WebGL 2') && said.includes('Browser'), said);
+  await nogl.waitForTimeout(300);
+  check('no WebGL2: the game is not loaded', !wasmAsked);
+  await nogl.screenshot({ path: shot.replace(/\.png$/, '_no_webgl2.png') });
+  await old.close();
 } finally {
   await browser.close();
   server.close();
