@@ -23,6 +23,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "engine/ui/ui_input_module.h"
+#include "engine/ui/text/text_engine.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/services/build_settings.h"
 #include "engine/services/idb_storage.h"
@@ -45,6 +46,9 @@ UiInputModule gUiInput([] { return Input::touches(); },
                        [] { return Vec2(Application::screenWidth(), Application::screenHeight()); });
 double gLast = 0;
 std::string gStartScene;
+bool gStarted = false;
+enum class CjkFont { kAbsent, kFetching, kHere, kFailed };
+CjkFont gCjkFont = CjkFont::kAbsent;
 
 // Drawing-buffer pixels per CSS pixel: the device's ratio, but at most 2. A phone at 3 would
 // draw 2.25 times the pixels of 2 for a difference few eyes see at arm's length.
@@ -81,8 +85,11 @@ void TellPageTheLanguage() {
   EM_ASM({ Module.qsLanguage && Module.qsLanguage($0); }, told);
 }
 
+void FetchCjkFontWhenNeeded();
+
 void Frame() {
   TellPageTheLanguage();
+  FetchCjkFontWhenNeeded();
   const double now = emscripten_get_now() / 1000.0;
   const double dt = gLast == 0 ? 1.0 / 60 : now - gLast;
   gLast = now;
@@ -97,6 +104,7 @@ void Fail(const std::string& why) {
 }
 
 void StartScene() {
+  gStarted = true;
   RegisterGameScenes();
   RegisterSandboxScene();
   SetSandboxControlSource(SandboxManualControls);
@@ -120,23 +128,17 @@ void StartScene() {
   emscripten_set_main_loop(Frame, 0, false);
 }
 
-// Chinese, Korean and Japanese need the large CJK font; only those languages (and the proving
-// ground, which shows every language) wait for it.
-bool NeedsCjkFont() {
-  if (gStartScene == "sandbox") return true;
-  GameSceneLoader::SelectSystemLanguage();
-  const int l = GameSceneLoader::selectedLanguage;
-  return l == 6 || l == 7 || l == 9;
+// Chinese, Korean and Japanese need the large CJK font, and so does the proving ground, which
+// shows every language. A start that needs it waits for it (the page began fetching it
+// alongside the wasm, so it is most likely here already); a later need (the language changed in
+// the settings, the proving ground entered from the menu) fetches it then, and the texts take
+// it up from the next frame.
+bool IsCjk(int language) {
+  return language == 6 || language == 7 || language == 9;
 }
 
-void OnStorageReady(bool) {
-  SecurePrefs::UseStorage(std::make_unique<IdbStorage>(kDataDir));
-  SecurePrefs::Init(build::kPrefsPassword, build::kPrefsSalt);
-  if (!NeedsCjkFont()) {
-    StartScene();
-    return;
-  }
-  // The page began fetching it alongside the wasm; it is most likely here already.
+void FetchCjkFont() {
+  gCjkFont = CjkFont::kFetching;
   EM_ASM({
     Module.qsFetchCjkFont()
         .then(buf => {
@@ -150,12 +152,31 @@ void OnStorageReady(bool) {
   });
 }
 
+void FetchCjkFontWhenNeeded() {
+  if (gCjkFont != CjkFont::kAbsent) return;
+  Scene* s = SceneManager::active();
+  if (IsCjk(GameSceneLoader::selectedLanguage) || (s && s->name() == "sandbox")) FetchCjkFont();
+}
+
+void OnStorageReady(bool) {
+  SecurePrefs::UseStorage(std::make_unique<IdbStorage>(kDataDir));
+  SecurePrefs::Init(build::kPrefsPassword, build::kPrefsSalt);
+  GameSceneLoader::SelectSystemLanguage();
+  if (gStartScene == "sandbox" || IsCjk(GameSceneLoader::selectedLanguage))
+    FetchCjkFont();
+  else
+    StartScene();
+}
+
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void qs_cjk_font_done(int ok) {
+  using namespace qs;
+  gCjkFont = ok ? CjkFont::kHere : CjkFont::kFailed;
   if (!ok)
     Log::Error("the CJK font could not be fetched; Chinese, Korean and Japanese will miss glyphs");
-  StartScene();
+  TextEngine::Get().RetryMissingFonts();
+  if (!gStarted) StartScene();
 }
 
 // For the page: whether a level is being played (not paused, not behind its end panel), while

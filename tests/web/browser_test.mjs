@@ -192,9 +192,12 @@ try {
   const s1 = await state();
   await touch('touchEnd', [pedal]);
   await touch('touchEnd', []);
-  // The last finger up asks for full screen: let the page settle at its new size.
+  // The last finger up asks for full screen. (Headless, the switch can swallow the next tap's
+  // end; the rest of the test runs in the window again.)
+  await page.waitForFunction(() => !!document.fullscreenElement, null, { timeout: 3000 }).catch(() => {});
+  check('the first tap on a phone asks for full screen', await page.evaluate(() => !!document.fullscreenElement));
+  await page.evaluate(() => document.exitFullscreen().catch(() => {}));
   await page.waitForTimeout(500);
-  console.log(`full screen after the first touches: ${await page.evaluate(() => !!document.fullscreenElement)}`);
   check('two fingers: the pedal is held while the other finger drags', held);
   check('sound runs after the first touch', await page.evaluate(
       () => typeof AL !== 'undefined' && !!AL.currentCtx && AL.currentCtx.audioCtx.state === 'running'));

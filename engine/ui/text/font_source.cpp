@@ -15,7 +15,7 @@
 namespace qs {
 namespace {
 
-bool SameFamily(std::string a, std::string b) {
+[[maybe_unused]] bool SameFamily(std::string a, std::string b) {
   auto lower = [](std::string& s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
   };
@@ -136,9 +136,11 @@ std::unique_ptr<FontSource> MakeDefaultFontSource() {
 #ifdef __EMSCRIPTEN__
   auto files = std::make_unique<FontFileSource>();
   for (const PreloadedFont& f : kPreloadedFonts) {
+    // Where the tests run under node the host's file stands in; otherwise a font not packaged
+    // (the CJK one) is looked for where the page puts it once fetched.
     std::error_code ec;
-    const bool preloaded = std::filesystem::exists(f.path, ec);
-    files->Add(f.family, preloaded ? f.path : f.hostPath, f.faceIndex);
+    const bool onHost = !std::filesystem::exists(f.path, ec) && std::filesystem::exists(f.hostPath, ec);
+    files->Add(f.family, onHost ? f.hostPath : f.path, f.faceIndex);
   }
   return files;
 #else

@@ -214,6 +214,11 @@ std::vector<int> TextEngine::ChainFaces(const std::string& language) {
   return faces;
 }
 
+void TextEngine::RetryMissingFonts() {
+  std::erase_if(impl_->byFamily, [](const auto& entry) { return entry.second < 0; });
+  impl_->chainFaces.clear();
+}
+
 int TextEngine::faceCount() const {
   return int(impl_->faces.size());
 }

@@ -88,6 +88,9 @@ class TextEngine {
   const std::string& faceFamily(int face) const;
   // Faces of a language's chain that could be loaded (failures are logged once).
   std::vector<int> ChainFaces(const std::string& language);
+  // Tries again the fonts that could not be loaded (a font file that arrived since, as the
+  // browser build's CJK font does); the next layout uses what loads.
+  void RetryMissingFonts();
 
  private:
   struct Impl;

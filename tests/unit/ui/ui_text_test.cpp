@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -230,6 +231,27 @@ TEST(Text, UnavailableFontsDegradeWithoutFailing) {
   EXPECT_EQ(l.missingGlyphs, 4);
   EXPECT_EQ(l.lineCount, 1);
   EXPECT_TRUE(engine.ChainFaces("en").empty());
+}
+
+TEST(Text, AFontFileThatArrivesLaterIsUsedAfterARetry) {
+  // The browser build fetches its CJK font while the game already runs.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qs_late_font";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path late = dir / "Loma.ttf";
+  auto source = std::make_unique<FontFileSource>();
+  source->Add("Loma", late.string());
+  TextEngine engine(std::move(source));
+  EXPECT_EQ(engine.Layout({"เวลา", "th", 20}).missingGlyphs, 4);
+  std::filesystem::copy_file("/usr/share/fonts/truetype/tlwg/Loma.ttf", late);
+  EXPECT_EQ(engine.Layout({"เวลา", "th", 20}).missingGlyphs, 4) << "a miss is remembered";
+  engine.RetryMissingFonts();
+  EXPECT_EQ(engine.Layout({"เวลา", "th", 20}).missingGlyphs, 0);
+  EXPECT_EQ(engine.faceCount(), 1);
+  engine.RetryMissingFonts();  // a loaded face is kept, not loaded twice
+  EXPECT_EQ(engine.Layout({"เวลา", "th", 20}).missingGlyphs, 0);
+  EXPECT_EQ(engine.faceCount(), 1);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Text, FontFilesByPathServeLikeFontconfig) {
