@@ -66,6 +66,8 @@ inline constexpr std::array kAutoplayLevels{
     AutoplayLevel{2, {{{kSideloader, PickUpFrom::kLoose, SetDownAt::kDestinationOnLine}}}},
     AutoplayLevel{7, {{{kSideloader, PickUpFrom::kLoose, SetDownAt::kDestinationOnTrain}}}},
     AutoplayLevel{8, {{{kSideloader, PickUpFrom::kMarkedOnTrain, SetDownAt::kDropPlace}}}},
+    AutoplayLevel{23, {{{kShipCrane, PickUpFrom::kAutoTruck, SetDownAt::kDestinationInArea}}}},
+    AutoplayLevel{24, {{{kShipCrane, PickUpFrom::kMarkedInArea, SetDownAt::kAutoTruck}}}},
 };
 
 // The row of a level, or nullptr when the autoplay cannot play it yet.

@@ -121,6 +121,53 @@ SideApproach PlanSideApproach(const YardRoutes* routes, Vec2 pos, Vec2 fwd, Vec2
       }
     }
     const Vec2 goal = taper.empty() ? lead : taper.front();
+    // The rest of the route after the yard part: the taper, the lead-in's start, the lead-in.
+    auto finish = [&](SideApproach& r) {
+      if (!taper.empty()) r.route.insert(r.route.end(), taper.begin() + 1, taper.end());
+      if (glm::length(r.route.back() - lead) > 1e-3f) r.route.push_back(lead);
+      for (float s = straight - t.leadInStep; s > 0; s -= t.leadInStep)
+        r.route.push_back(park - h * s);
+      r.route.push_back(park);
+      r.leadInPoints = size_t(std::ceil(straight / t.leadInStep)) + 1;
+      r.taperPoints = taper.empty() ? 0 : taper.size() - 1;
+    };
+    // The grid route serves wherever it sets off the way the machine faces; where it would
+    // first have to turn round, the pose search's route is taken.
+    bool turnRound = glm::dot(lead - pos, fwd) < 0;
+    if (routes && t.poseRoutes && !turnRound) {
+      const std::vector<Vec2> yard = routes->Plan(start, goal);
+      float run = 0;
+      Vec2 prev = pos;
+      for (size_t i = 0; i < yard.size() && run < t.turnRoundSight; ++i) {
+        run += glm::length(yard[i] - prev);
+        prev = yard[i];
+        if (glm::length(yard[i] - pos) > t.startAhead &&
+            glm::dot(Unit(yard[i] - pos), fwd) < std::cos(t.turnRoundAngle * kDeg2Rad))
+          turnRound = true;
+      }
+    }
+    if (routes && t.poseRoutes && turnRound) {
+      PoseRouteTuning pt;
+      pt.centreAhead = t.turnCentreAhead;
+      pt.halfLength = t.halfLength;
+      const PoseRoute pr = routes->PlanPose(pos, fwd, goal, h, pt);
+      if (pr.ok) {
+        SideApproach a;
+        a.parkPos = park;
+        a.parkFwd = h;
+        a.route = pr.route;
+        a.reversePoints = pr.reversePoints;
+        a.poseHeadings = pr.headings;
+        const size_t yardEnd = a.route.size();
+        finish(a);
+        a.length = pr.cost;
+        for (size_t i = yardEnd; i < a.route.size(); ++i)
+          a.length += glm::length(a.route[i] - a.route[i - 1]);
+        a.ok = true;
+        if (!best.ok || a.length < best.length) best = a;
+        continue;
+      }
+    }
     SideApproach a;
     a.parkPos = park;
     a.parkFwd = h;
@@ -130,17 +177,9 @@ SideApproach PlanSideApproach(const YardRoutes* routes, Vec2 pos, Vec2 fwd, Vec2
       std::vector<Vec2> yard = routes->Plan(start, goal);
       if (yard.empty()) continue;
       a.route.insert(a.route.end(), yard.begin(), yard.end());
-      if (!taper.empty()) a.route.insert(a.route.end(), taper.begin() + 1, taper.end());
-      if (glm::length(a.route.back() - lead) > 1e-3f) a.route.push_back(lead);
-    } else {
-      a.route.push_back(lead);
     }
-    for (float s = straight - t.leadInStep; s > 0; s -= t.leadInStep)
-      a.route.push_back(park - h * s);
-    a.route.push_back(park);
+    finish(a);
     a.departurePoints = departure.size();
-    a.leadInPoints = size_t(std::ceil(straight / t.leadInStep)) + 1;
-    a.taperPoints = taper.empty() ? 0 : taper.size() - 1;
     for (size_t i = 1; i < a.route.size(); ++i)
       a.length += glm::length(a.route[i] - a.route[i - 1]);
     if (glm::dot(lead - pos, fwd) < 0) a.length += t.turnRoundCost;

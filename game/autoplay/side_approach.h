@@ -8,6 +8,11 @@
 // right from one lane, facing the other from the lane on its other side); the shorter route wins, a
 // lead-in whose outer side is blocked is never taken, and a lead-in that starts behind the machine
 // costs the turn it takes to get there.
+//
+// Where the grid route would first have to turn the machine round (its lead-in lies behind, or
+// the route sets off against the machine's heading), the pose search (YardRoutes::PlanPose) is
+// asked for a way onto the straight's line, heading along it, in arcs the machine can drive;
+// the grid route with its turn-round cost stays the fallback.
 #pragma once
 
 #include <vector>
@@ -40,6 +45,12 @@ struct SideApproachTuning {
   float reverseAlignment = 0.7f;   // backing up to a lead-in: only when already facing its way
   float reverseRunUp = 20.0f;      // ... to this far beyond its start
   float reverseCost = 1.5f;        // a metre backwards counts as this many
+  // Routes that know the machine's heading (YardRoutes::PlanPose) where the search finds one;
+  // the grid route with its departure and turn-round rules only where it does not.
+  bool poseRoutes = true;
+  float turnRoundSight = 30.0f;   // a grid route heading this far off the machine's way within
+  float turnRoundAngle = 100.0f;  // ... its first metres asks for a turn-round
+  float turnCentreAhead = 0.0f;   // the machine turns about this point ahead of its root
 };
 
 struct SideApproach {
@@ -55,6 +66,9 @@ struct SideApproach {
   size_t departurePoints = 0, taperPoints = 0, leadInPoints = 0;
   // When not 0, the machine first backs up along route[0..reversePoints] and stops there.
   size_t reversePoints = 0;
+  // A route from the pose search: its first poseHeadings.size() points come with the machine's
+  // heading there (the rest are the taper and the lead-in, along the box).
+  std::vector<Vec2> poseHeadings;
 };
 
 // Facing `h` (world XZ), the right hand: the engine's +X for a heading of +Z.

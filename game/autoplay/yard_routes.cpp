@@ -86,6 +86,29 @@ void YardRoutes::Block(Vec2 centre, Vec2 half, float yawDeg, std::vector<unsigne
     }
 }
 
+void YardRoutes::BlockBox(Vec2 centre, Vec2 half, float yawDeg) {
+  const float grow = t_.halfWidth + t_.hardMargin;
+  Block(centre, half + Vec2(grow), yawDeg, &blocked_);
+  Block(centre, half + Vec2(t_.insideGrow), yawDeg, &inside_);
+  // The clearance round it: the distance to the grown box, in its own axes.
+  const float yaw = yawDeg * kDeg2Rad;
+  const float c = std::cos(yaw), s = std::sin(yaw);
+  const float reach = std::max(half.x, half.y) + grow + t_.softRange;
+  const int x0 = std::max(0, int((centre.x - reach - origin_.x) / t_.cell));
+  const int x1 = std::min(w_ - 1, int((centre.x + reach - origin_.x) / t_.cell));
+  const int y0 = std::max(0, int((centre.y - reach - origin_.y) / t_.cell));
+  const int y1 = std::min(h_ - 1, int((centre.y + reach - origin_.y) / t_.cell));
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      const size_t i = size_t(y * w_ + x);
+      const Vec2 d = Centre(int(i)) - centre;
+      const float lx = std::fabs(d.x * c - d.y * s) - half.x - grow;
+      const float lz = std::fabs(d.x * s + d.y * c) - half.y - grow;
+      const float dist = glm::length(Vec2(std::max(lx, 0.0f), std::max(lz, 0.0f)));
+      clearance_[i] = std::min(clearance_[i], dist);
+    }
+}
+
 void YardRoutes::BlockContact(Vec2 contact, float radius) {
   const float grow = radius + t_.halfWidth + t_.hardMargin;
   const float reach = grow + t_.softRange;
@@ -212,6 +235,249 @@ std::vector<Vec2> YardRoutes::Plan(Vec2 from, Vec2 to) const {
       if (!Blocked(moved) || Blocked(route[i])) route[i] = moved;
     }
   return route;
+}
+
+}  // namespace qs
+
+namespace qs {
+
+namespace {
+Vec2 UnitOr(Vec2 v, Vec2 fallback) {
+  const float l = glm::length(v);
+  return l > 1e-6f ? v / l : fallback;
+}
+// `v` turned by `rad` to the right (a heading of +Z turns toward +X).
+Vec2 TurnRight(Vec2 v, float rad) {
+  const float c = std::cos(rad), s = std::sin(rad);
+  return {v.x * c + v.y * s, -v.x * s + v.y * c};
+}
+}  // namespace
+
+bool YardRoutes::BodyClear(Vec2 p, Vec2 fwd, float halfLength, float halfWidth) const {
+  const Vec2 right(fwd.y, -fwd.x);
+  for (float a = -halfLength; a <= halfLength + 1e-3f; a += 1.0f)
+    for (float b : {-halfWidth, 0.0f, halfWidth})
+      if (Inside(p + fwd * a + right * b)) return false;
+  return true;
+}
+
+std::vector<float> YardRoutes::DistanceTo(const std::vector<int>& goals) const {
+  const float inf = std::numeric_limits<float>::max();
+  std::vector<float> d(inside_.size(), inf);
+  using Entry = std::pair<float, int>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+  for (int g : goals)
+    if (g >= 0) d[size_t(g)] = 0, open.push({0.0f, g});
+  const int dx[8] = {1, -1, 0, 0, 1, 1, -1, -1}, dy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+  while (!open.empty()) {
+    const auto [di, i] = open.top();
+    open.pop();
+    if (di > d[size_t(i)]) continue;
+    const int x = i % w_, y = i / w_;
+    for (int k = 0; k < 8; ++k) {
+      const int nx = x + dx[k], ny = y + dy[k];
+      if (nx < 0 || ny < 0 || nx >= w_ || ny >= h_) continue;
+      const int j = ny * w_ + nx;
+      if (inside_[size_t(j)]) continue;
+      const float nd = di + (k < 4 ? 1.0f : 1.4142f) * t_.cell;
+      if (nd < d[size_t(j)]) d[size_t(j)] = nd, open.push({nd, j});
+    }
+  }
+  return d;
+}
+
+PoseRoute YardRoutes::PlanPose(Vec2 from, Vec2 fromFwd, Vec2 to, Vec2 toFwd,
+                               const PoseRouteTuning& pt) const {
+  PoseRoute out;
+  fromFwd = UnitOr(fromFwd, Vec2(0, 1));
+  toFwd = UnitOr(toFwd, Vec2(0, 1));
+  const Vec2 toRight(toFwd.y, -toFwd.x);
+  // Everything below is the turning centre's; the body runs from its tail to its nose about it.
+  const float c = pt.centreAhead;
+  const Vec2 start = from + fromFwd * c, end = to + toFwd * c;
+  const float nose = pt.halfLength - c, tail = pt.halfLength + c;
+  auto bodyClearAt = [&](Vec2 p, Vec2 f, float halfWidth) {
+    return BodyClear(p + f * ((nose - tail) * 0.5f), f, (nose + tail) * 0.5f, halfWidth);
+  };
+  auto bodyClear = [&](Vec2 p, Vec2 f) { return bodyClearAt(p, f, pt.halfWidth); };
+  float startWidth = pt.halfWidth;
+  while (startWidth > 0.0f && !bodyClearAt(start, fromFwd, startWidth))
+    startWidth = std::max(0.0f, startWidth - 0.2f);
+  // The goal line must itself be drivable, or no pose on it is worth reaching.
+  std::vector<int> goalCells;
+  for (float s = 0; s <= pt.goalBack; s += t_.cell) {
+    const int i = Index(end - toFwd * s);
+    if (i >= 0 && !inside_[size_t(i)]) goalCells.push_back(i);
+  }
+  if (goalCells.empty()) return out;
+  const std::vector<float> h = DistanceTo(goalCells);
+  const float inf = std::numeric_limits<float>::max();
+  auto heuristic = [&](Vec2 p) {
+    const int i = Index(p);
+    return i < 0 || h[size_t(i)] == inf ? inf : h[size_t(i)];
+  };
+  if (heuristic(start) == inf) return out;
+  // The run-in onto the line: from a pose roughly along it and behind its end, steering onto it
+  // as the follower will (pure pursuit on the line, no tighter than the middle arc) until it runs
+  // on the line. The points it passes, every step, in `run`; false if it does not settle on the
+  // line before its end or the body touches anything.
+  std::vector<std::pair<Vec2, Vec2>> run;  // centre and heading
+  auto runIn = [&](Vec2 p, Vec2 f) {
+    run.clear();
+    float along = glm::dot(p - end, toFwd);
+    if (along > -pt.runInMin || along < -pt.runInMax) return false;
+    if (glm::dot(f, toFwd) < std::cos(pt.runInHeading * kDeg2Rad)) return false;
+    if (std::fabs(glm::dot(p - end, toRight)) > pt.runInLateral) return false;
+    const float maxCurv = 1.0f / pt.radii[1];
+    float sinceLast = 0;
+    for (float s = 0; s < pt.runInMax; s += 1.0f) {
+      along = glm::dot(p - end, toFwd);
+      const float lat = glm::dot(p - end, toRight);
+      const float headingErr = std::asin(std::clamp(glm::dot(f, toRight), -1.0f, 1.0f));
+      if (along > -0.5f) return false;
+      if (std::fabs(lat) < pt.goalLateral && std::fabs(headingErr) < pt.goalHeading * kDeg2Rad) {
+        run.push_back({p, f});
+        return true;
+      }
+      const Vec2 aim = end + toFwd * (along + pt.runInLook);
+      const Vec2 d = aim - p;
+      const Vec2 right(f.y, -f.x);
+      const float curv = std::clamp(2.0f * glm::dot(d, right) / glm::dot(d, d), -maxCurv, maxCurv);
+      const Vec2 f2 = TurnRight(f, curv);
+      p += UnitOr(f + f2, f);
+      f = f2;
+      if (!bodyClear(p, f)) return false;
+      if ((sinceLast += 1.0f) >= pt.step) run.push_back({p, f}), sinceLast = 0;
+    }
+    return false;
+  };
+  auto atGoal = [&](Vec2 p, Vec2 f) {
+    if (!runIn(p, f)) return false;
+    // From there straight on along the line to its end.
+    const Vec2 q = run.empty() ? p : run.back().first;
+    const float along = glm::dot(q - end, toFwd);
+    for (float s = 0; s < -along; s += 1.0f)
+      if (!bodyClear(q + toFwd * s, toFwd)) return false;
+    return true;
+  };
+
+  struct Node {
+    Vec2 p, f;
+    float g;
+    int parent;
+    int dir;          // 0 the start, -1 backing up, +1 forward
+    float reversed;   // metres backed up so far
+    float travelled;  // metres from the start
+  };
+  std::vector<Node> nodes;
+  nodes.push_back({start, fromFwd, 0.0f, -1, 0, 0.0f, 0.0f});
+  const int bins = pt.headings;
+  // States are told apart on a coarser grid than the obstacles': cells of keyCell metres.
+  const int kw = int(std::ceil(float(w_) * t_.cell / pt.keyCell)),
+            kh = int(std::ceil(float(h_) * t_.cell / pt.keyCell));
+  auto key = [&](const Node& n) -> long long {
+    const int kx = int(std::floor((n.p.x - origin_.x) / pt.keyCell));
+    const int ky = int(std::floor((n.p.y - origin_.y) / pt.keyCell));
+    if (kx < 0 || ky < 0 || kx >= kw || ky >= kh) return -1;
+    const int i = ky * kw + kx;
+    float a = std::atan2(n.f.x, n.f.y);
+    if (a < 0) a += 2.0f * kPi;
+    const int b = int(a / (2.0f * kPi) * float(bins) + 0.5f) % bins;
+    return (static_cast<long long>(i) * bins + b) * 2 + (n.dir > 0 ? 1 : 0);
+  };
+  std::vector<unsigned char> closed(size_t(kw) * size_t(kh) * size_t(bins) * 2, 0);
+  using Entry = std::pair<float, int>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+  open.push({pt.greed * heuristic(start), 0});
+  // Motions: forward arcs at each radius either way and straight on; backing up straight or
+  // on one arc either way.
+  struct Motion {
+    float curvature;  // 1/m, + to the right
+    int dir;
+    float costPerMetre;
+  };
+  std::vector<Motion> motions{{0.0f, 1, 1.0f}};
+  for (int k = 0; k < 3; ++k)
+    for (float side : {1.0f, -1.0f})
+      motions.push_back({side / pt.radii[k], 1, 1.0f + pt.tightCost[k]});
+  for (float curv : {0.0f, 1.0f / pt.reverseRadius, -1.0f / pt.reverseRadius})
+    motions.push_back({curv, -1, pt.reverseCost});
+
+  int found = -1, expansions = 0;
+  while (!open.empty() && expansions < pt.maxExpansions) {
+    const int ni = open.top().second;
+    open.pop();
+    const Node n = nodes[size_t(ni)];
+    const long long k = key(n);
+    if (k < 0 || closed[size_t(k)]) continue;
+    closed[size_t(k)] = 1;
+    ++expansions;
+    if (n.dir >= 0 && atGoal(n.p, n.f)) {
+      found = ni;
+      break;
+    }
+    for (const Motion& m : motions) {
+      if (m.dir < 0 && (n.dir > 0 || n.reversed + pt.step > pt.maxReverse)) continue;
+      Vec2 p = n.p, f = n.f;
+      bool clear = true;
+      float soft = 0;
+      const int sub = int(std::ceil(pt.step));
+      const float ds = pt.step / float(sub) * float(m.dir);
+      const float width = n.travelled + pt.step <= pt.departure ? startWidth : pt.halfWidth;
+      for (int s = 0; s < sub && clear; ++s) {
+        const Vec2 f2 = TurnRight(f, m.curvature * ds);
+        p += UnitOr(f + f2, f) * ds;
+        f = f2;
+        clear = bodyClearAt(p, f, width);
+        const float near = std::max(0.0f, t_.softRange - Clearance(p));
+        soft += pt.softWeight * near * near / t_.softRange / float(sub);
+      }
+      if (!clear) continue;
+      Node child{
+          p, f, 0.0f, ni, m.dir, n.reversed + (m.dir < 0 ? pt.step : 0.0f), n.travelled + pt.step};
+      child.g = n.g + pt.step * (m.costPerMetre + soft);
+      if (n.dir < 0 && m.dir > 0) child.g += pt.switchCost;
+      const long long ck = key(child);
+      if (ck < 0 || closed[size_t(ck)]) continue;
+      const float hc = heuristic(p);
+      if (hc == inf) continue;
+      nodes.push_back(child);
+      open.push({child.g + pt.greed * hc, int(nodes.size()) - 1});
+    }
+  }
+  if (found < 0) return out;
+  std::vector<int> chain;
+  for (int i = found; i >= 0; i = nodes[size_t(i)].parent) chain.push_back(i);
+  std::reverse(chain.begin(), chain.end());
+  out.route.push_back(from);
+  out.headings.push_back(fromFwd);
+  for (size_t i = 1; i < chain.size(); ++i) {
+    const Node& n = nodes[size_t(chain[i])];
+    out.route.push_back(n.p - n.f * c);
+    out.headings.push_back(n.f);
+    if (n.dir < 0) out.reversePoints = i;
+  }
+  // The run-in, then on along the line to its end.
+  const Node& last = nodes[size_t(found)];
+  float runLength = 0;
+  Vec2 prev = last.p;
+  for (const auto& [q, f] : run) {
+    runLength += glm::length(q - prev);
+    out.route.push_back(q - f * c);
+    out.headings.push_back(f);
+    prev = q;
+  }
+  const float along = glm::dot(prev - end, toFwd);
+  for (float s = along + pt.step; s < -0.5f; s += pt.step)
+    out.route.push_back(to + toFwd * s), out.headings.push_back(toFwd);
+  // The end itself, in place of a last point less than a metre short of it.
+  if (out.route.size() > 1 && glm::dot(to - out.route.back(), toFwd) < 1.0f)
+    out.route.back() = to, out.headings.back() = toFwd;
+  else if (glm::length(out.route.back() - to) > 0.1f)
+    out.route.push_back(to), out.headings.push_back(toFwd);
+  out.cost = last.g + runLength - along;
+  out.ok = true;
+  return out;
 }
 
 }  // namespace qs

@@ -45,6 +45,9 @@ struct Rect {
 };
 
 // A box area's footprint: its centre, its two half sizes and its yaw.
+// Half the RTG crane's span over its legs' outer faces (23.47 m between leg centres, legs 2 m).
+constexpr float kRtgHalfSpan = 12.8f;
+
 struct Footprint {
   Vec2 centre, half;
   float yaw;
@@ -328,6 +331,16 @@ class SceneryBuilder {
             Vec2(across * 0.5f * cs + along * 0.5f * sn, -across * 0.5f * sn + along * 0.5f * cs);
         const Footprint f{mid, Vec2(across * 0.5f + 1.3f, along * 0.5f + 6.4f), yaw};
         if (f.Contains(p, margin)) return false;
+        if (a.name == "rtgBlock") {
+          // The RTG crane drives the block's length with its legs outside the stacks and the
+          // truck lane: keep clear the whole corridor its legs and girders sweep, centred on
+          // the crane's own line (its root), not the block's.
+          const Vec3& r = yard_.machines[size_t(kRtgCrane)].start.position;
+          const Vec2 acrossAxis(cs, -sn);
+          const Vec2 line = mid + acrossAxis * glm::dot(Vec2(r.x, r.z) - mid, acrossAxis);
+          const Footprint sweep{line, Vec2(kRtgHalfSpan, along * 0.5f + 6.4f), yaw};
+          if (sweep.Contains(p, 3.0f)) return false;
+        }
       }
     }
     for (int i = 0; i < kVehicleCount; ++i) {
@@ -377,7 +390,10 @@ class SceneryBuilder {
     const YardArea* area = yard_.area("ship");
     const int cols = area ? area->w : 15, rows = area ? area->l : 9;
     const float dx = area ? area->x : 2.53f, dz = area ? area->z : 12.77f;
-    SceneObject* ship = k_.Empty("Ship", root_, c->position, AngleAxis(c->euler.y, kUp));
+    // The stack builder lays the bays' columns along world X and its rows along world Z
+    // whatever the corner box's own yaw (in the yard file a quarter turn, so that the box lies
+    // along Z): the ship, built across x and along z, stands square to the world.
+    SceneObject* ship = k_.Empty("Ship", root_, c->position);
     const float hatchTop = -kHalfBox;  // tier 0 stands on the hatch covers
     const float x0 = -SceneryMeasures::kShipSideMargin;
     const float x1 = float(cols - 1) * dx + SceneryMeasures::kShipSideMargin;

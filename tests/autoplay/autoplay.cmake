@@ -1,10 +1,11 @@
 # The autoplay plays each level it can finish, through the real binary, one test per seed.
-# Only runs that finish are registered: level 1 with seed 1, level 2 with seeds 1 and 2. Still
-# open: level 1 seed 2 (it never gets turned round to the north in time), level 7 (the turn from
-# the lane at z 190 onto the line beside the train is too sharp for the truck; it backs off and
-# comes round the south end, too late), level 8 (the drop place lies behind the truck after the
-# pick-up: it backs up in first gear's range and sets down late).
-set(_autoplay_runs "1 1" "2 1" "2 2")
+# Only runs that finish are registered. Still open: level 1 seed 2 (it never gets turned round to
+# the north in time), level 7 (the turn from the lane at z 190 onto the line beside the train is
+# too sharp for the truck; it backs off and comes round the south end, too late), level 8 (the
+# drop place lies behind the truck after the pick-up: it backs up in first gear's range and sets
+# down late), levels 19 and 20 (the RTG crane's driver does not yet finish its five deliveries in
+# time). Levels 23 and 24: the ship-to-shore crane beside the automatic truck, five boxes each.
+set(_autoplay_runs "1 1" "2 1" "2 2" "23 1" "23 2" "24 1" "24 2")
 if(NOT EMSCRIPTEN)
   foreach(_run IN LISTS _autoplay_runs)
     separate_arguments(_run)

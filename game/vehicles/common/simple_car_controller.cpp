@@ -59,7 +59,12 @@ void SimpleCarController::FixedUpdate() {
     autoDriveStep();
     return;
   }
-  if (trailerScript) trailerScript->controlled = true;
+  // The trailer follows the player's pedals only while the player drives its tractor: the keys
+  // of whatever machine is in use must not move a parked rig (or the automatic truck's).
+  if (trailerScript) {
+    trailerScript->controlled = controlled;
+    if (!controlled) trailerScript->Park();
+  }
   if (autoSteerPivotObj) autoSteerPivotObj->SetActive(false);
 }
 
@@ -121,7 +126,7 @@ void SimpleCarController::applyToAxles(float torque, float frontSteer, float rea
     first = false;
     if (trailerAutodrive && trailerScript) {
       trailerScript->controlled = false;
-      trailerScript->Autodrive();
+      trailerScript->Autodrive(torque > 0.0f, brake);
     }
   }
 }

@@ -10,8 +10,28 @@
 #include "engine/render/material.h"
 #include "game/vehicles/common/machine_models.h"
 #include "game/vehicles/common/machine_table.h"
+#include "game/vehicles/rtg/rtg_controller.h"
 
 namespace qs {
+
+namespace {
+// The dimensions' struct is shared by every machine's code and has no room for controls: the
+// reader keeps the crane's here, and the scene wiring hands them to the controller.
+RtgControls& StoredControls() {
+  static RtgControls c;
+  return c;
+}
+}  // namespace
+
+const RtgControls& RtgControlData() {
+  return StoredControls();
+}
+
+void ReadRtgControls(DimReader& r, RtgControls* c) {
+  r.Num("winchbedRate", &c->winchbedRate, 0.001f, 0.1f);
+  r.Num("hoistRate", &c->hoistRate, 0.001f, 0.1f);
+  r.Num("cameraTurnRate", &c->cameraTurnRate, 10.0f, 720.0f);
+}
 
 void ReadRtgDims(DimReader& r, RtgDims* d) {
   r.Num("span", &d->span, 10.0f, 40.0f);
@@ -35,7 +55,10 @@ void ReadRtgDims(DimReader& r, RtgDims* d) {
   r.Colour("spreaderPaint", &d->spreaderPaint);
   r.Spreader(&d->spreader);
   r.Rope(&d->rope);
+  RtgControls controls;
+  r.Section("controls", [&](DimReader& c) { ReadRtgControls(c, &controls); });
   if (!r.ok()) return;
+  StoredControls() = controls;
   const float inner = d->span * 0.5f - d->legWidth * 0.5f - 0.3f;
   r.Check(-d->trolleyTravelMinus - BoxMeasures::k40.x * 0.5f > -inner, "trolleyTravelMinus",
           "a carried box must stay clear of the legs");

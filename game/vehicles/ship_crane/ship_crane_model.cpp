@@ -15,8 +15,32 @@
 #include "engine/physics/collider.h"
 #include "game/vehicles/common/machine_models.h"
 #include "game/vehicles/common/machine_table.h"
+#include "game/vehicles/ship_crane/ship_crane_controller.h"
 
 namespace qs {
+
+namespace {
+// The dimensions' struct is shared by every machine's code and has no room for controls: the
+// reader keeps the crane's here, and the set-up hands them to the controller.
+ShipCraneControls& StoredControls() {
+  static ShipCraneControls c;
+  return c;
+}
+}  // namespace
+
+const ShipCraneControls& ShipCraneControlData() {
+  return StoredControls();
+}
+
+void ReadShipCraneControls(DimReader& r, ShipCraneControls* c) {
+  r.Num("railRate", &c->railRate, 0.001f, 0.1f);
+  r.Num("trolleyRate", &c->trolleyRate, 0.001f, 0.1f);
+  r.Num("hoistRate", &c->hoistRate, 0.001f, 0.1f);
+  r.Num("cabTurnRate", &c->cabTurnRate, 10.0f, 360.0f);
+  float speed = float(c->autoTruckSpeed);
+  r.Num("autoTruckSpeed", &speed, 5.0f, 40.0f);
+  c->autoTruckSpeed = int(std::lround(speed));
+}
 
 void ReadShipCraneDims(DimReader& r, ShipCraneDims* d) {
   r.Num("gauge", &d->gauge, 10.0f, 50.0f);
@@ -46,7 +70,10 @@ void ReadShipCraneDims(DimReader& r, ShipCraneDims* d) {
   r.Colour("spreaderPaint", &d->spreaderPaint);
   r.Spreader(&d->spreader);
   r.Rope(&d->rope);
+  ShipCraneControls controls;
+  r.Section("controls", [&](DimReader& c) { ReadShipCraneControls(c, &controls); });
   if (!r.ok()) return;
+  StoredControls() = controls;
   const float xw = d->gauge * 0.5f;
   r.Check(std::fabs(d->trolleyRestX) + d->trolleyLength * 0.5f < xw - d->legWidth * 0.5f,
           "trolleyRestX", "the trolley rests between the legs");
@@ -173,6 +200,11 @@ MachineModel BuildShipCraneModel(Scene& scene, SceneObject* root, const ShipCran
   k.Motion("travel", "root", kForward, false, -d.railTravelMinus, d.railTravelPlus);
   k.Motion("trolley", "trolley", kRight, false, -d.trolleyTravelBack, d.trolleyTravelOut);
   k.Motion("hoist", "spreader", kUp, false, -d.hoistDownDeck, d.hoistUp);
+  // The hoist's range while the spreader is over the quay, and the trolley's range over the
+  // ship, where the hoist may use its full depth.
+  k.Motion("hoistOverQuay", "spreader", kUp, false, -d.hoistDownGround, d.hoistUp);
+  k.Motion("trolleyOverShip", "trolley", kRight, false, d.quayEdgeX - d.trolleyRestX,
+           d.trolleyTravelOut);
   m.spreaderRestHeight = d.spreaderRestUnderside;
   k.MeasureSize();
   return m;

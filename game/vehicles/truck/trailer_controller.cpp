@@ -78,13 +78,25 @@ void TrailerController::FixedUpdate() {
   }
 }
 
-void TrailerController::Autodrive() {
+void TrailerController::Autodrive(bool pulled, float brakeTorque) {
+  braking = !pulled && brakeTorque > 0.0f;
   for (AxleInfo& a : axleInfos)
     for (WheelCollider* w : {a.leftWheel.get(), a.rightWheel.get()}) {
       if (!w) continue;
-      if (a.motor) w->motorTorque = kAutodriveTorque;
-      w->brakeTorque = 0.0f;
+      if (a.motor) w->motorTorque = pulled ? kAutodriveTorque : 0.0f;
+      w->brakeTorque = pulled ? 0.0f : brakeTorque;
       SimpleCarController::ApplyLocalPositionToVisuals(*w);
+    }
+}
+
+void TrailerController::Park() {
+  braking = true;
+  brakeForceLimit = brakeForce * SimpleCarController::kHoldingBrakeShare;
+  for (AxleInfo& a : axleInfos)
+    for (WheelCollider* w : {a.leftWheel.get(), a.rightWheel.get()}) {
+      if (!w) continue;
+      w->motorTorque = 0.0f;
+      w->brakeTorque = brakeForceLimit;
     }
 }
 

@@ -43,8 +43,12 @@ class TrailerController : public MachineControllerT<TrailerController> {
 
   void Start() override;
   void FixedUpdate() override;
-  // The tractor's auto-drive: the trailer rolls free.
-  void Autodrive();
+  // The tractor's auto-drive: while the tractor pulls, the trailer's driven axles help and its
+  // brakes are off; otherwise it brakes as the tractor does (`brakeTorque`), so that a laden
+  // trailer cannot push its stopping tractor on.
+  void Autodrive(bool pulled, float brakeTorque);
+  // The tractor is neither driven nor driving itself: the trailer stands on its holding brake.
+  void Park();
 
   // Makes a marked container from the upper half of `templates` at the pivot, riding on the
   // trailer, registered with the level so that a retry clears it.

@@ -80,7 +80,9 @@ TEST(AutoplayResult, TheLineReadsAsScriptsExpect) {
 TEST(AutoplayLevels, TheTableNamesThePlayableLevels) {
   for (int level = 1; level <= 32; ++level) {
     const AutoplayLevel* row = FindAutoplayLevel(level);
-    if (level <= 2) EXPECT_NE(row, nullptr) << level;
+    if (level <= 2) {
+      EXPECT_NE(row, nullptr) << level;
+    }
     if (row) {
       EXPECT_EQ(row->level, level);
       // Every step has a machine with a driver; the first step's machine is the level's start.

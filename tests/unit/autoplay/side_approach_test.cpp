@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,27 @@ class SideApproachTest : public testing::Test {
     return "";
   }
 
+  // The truck standing at `root` facing any heading `h`: its body against every obstacle's
+  // rectangle, by separating axes.
+  std::string HitsTurned(Vec2 root, Vec2 h) const {
+    const Vec2 r(h.y, -h.x);
+    const Vec2 axes[4] = {{1, 0}, {0, 1}, h, r};
+    for (const Rect& o : obstacles) {
+      const Vec2 oc = (o.lo + o.hi) * 0.5f, oh = (o.hi - o.lo) * 0.5f;
+      bool apart = false;
+      for (const Vec2& ax : axes) {
+        const float body =
+            kHalfLength * std::fabs(glm::dot(h, ax)) + kHalfWidth * std::fabs(glm::dot(r, ax));
+        const float box = oh.x * std::fabs(ax.x) + oh.y * std::fabs(ax.y);
+        if (std::fabs(glm::dot(oc - root, ax)) >= body + box) apart = true;
+      }
+      if (!apart)
+        return "hits the obstacle at " + std::to_string(o.lo.x) + ".." + std::to_string(o.hi.x) +
+               ", " + std::to_string(o.lo.y) + ".." + std::to_string(o.hi.y);
+    }
+    return "";
+  }
+
   // Checks one approach to a box at `mark` lying along world Z; returns it.
   SideApproach Check(const std::string& what, Vec2 from, Vec2 fwd, Vec2 mark) {
     const SideApproachTuning t;
@@ -81,7 +104,11 @@ class SideApproachTest : public testing::Test {
     // the lead-in run beside stacks, so there the truck itself must be clear at every metre.
     const size_t first = 1 + a.departurePoints;
     const size_t last = a.route.size() - a.leadInPoints - a.taperPoints;
-    for (size_t i = first; i < last; ++i) {
+    // A route from the pose search: the body itself, as it faces there, keeps clear.
+    for (size_t i = 1; i < a.poseHeadings.size(); ++i)
+      EXPECT_EQ(HitsTurned(a.route[i], a.poseHeadings[i]), "")
+          << what << ": point " << i << " at " << a.route[i].x << ", " << a.route[i].y;
+    for (size_t i = std::max(first, a.poseHeadings.size()); i < last; ++i) {
       // A point on the lead-in's own line beside the stack belongs to the lead-in: there the
       // truck's body is what must be clear.
       const Vec2 rel = a.route[i] - a.parkPos;
@@ -203,6 +230,81 @@ TEST_F(SideApproachTest, RoutesKeepClearOfAnObstacleRunInto) {
     }
   // The original grid still has its straight line through there.
   EXPECT_FALSE(routes->Blocked(contact));
+}
+
+}  // namespace
+}  // namespace qs
+
+namespace qs {
+namespace {
+
+// The turning centre of the sideloader's driving model, ahead of its root.
+constexpr float kCentreAhead = 3.1f;
+
+// The heading of the route's legs, point to point, against the body drawn at each point.
+struct PoseCase {
+  const char* what;
+  Vec2 from, fromFwd, to, toFwd;
+};
+
+class PoseRouteTest : public SideApproachTest {
+ protected:
+  // A pose route must end on its line, keep the body clear at every point, never turn tighter
+  // than the machine can, and back up only first.
+  void CheckPose(const PoseCase& c, const PoseRoute& r) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(r.ok);
+    ASSERT_GE(r.route.size(), 2u);
+    ASSERT_EQ(r.headings.size(), r.route.size());
+    EXPECT_LT(glm::length(r.route.front() - c.from), 1e-3f);
+    EXPECT_LT(glm::length(r.route.back() - c.to), 1e-3f);
+    const PoseRouteTuning t;
+    for (size_t i = 1; i < r.route.size(); ++i) {
+      const Vec2 leg = r.route[i] - r.route[i - 1];
+      EXPECT_LT(glm::length(leg), t.step + 0.5f) << "leg " << i;
+      // Backing up, the machine moves against its heading; forward, with it (within the
+      // angle its root's path makes with the heading in the tightest turn).
+      const float with = glm::dot(glm::normalize(leg), r.headings[i]);
+      EXPECT_GT(i <= r.reversePoints ? -with : with, 0.9f) << "leg " << i;
+      EXPECT_EQ(HitsTurned(r.route[i], r.headings[i]), "")
+          << "point " << i << " at " << r.route[i].x << ", " << r.route[i].y;
+    }
+    // The heading turns no faster than on the tightest arc; where it stops backing up it
+    // stands, and only the legs on either side count.
+    for (size_t i = 1; i < r.route.size(); ++i) {
+      const float l = glm::length(r.route[i] - r.route[i - 1]);
+      if (l < 0.5f) continue;
+      const float turn =
+          std::acos(std::clamp(glm::dot(r.headings[i], r.headings[i - 1]), -1.0f, 1.0f));
+      EXPECT_LT(turn / l, 1.0f / t.radii[2] * 1.2f) << "leg " << i;
+    }
+  }
+};
+
+TEST_F(PoseRouteTest, TurnsRoundWhereTheMachineFacesAway) {
+  const Vec2 drop = Xz(yard.dropPlace.position);
+  const Vec2 south(0, -1);
+  // Beside a wagon facing south, to beside the drop place facing south: round through the open
+  // ground; from the start, facing south, to a line far to the north-west, behind it.
+  const PoseCase cases[] = {
+      {"wagon to the drop place, southbound",
+       {53.65f, 163.6f},
+       south,
+       drop + Vec2(3.65f, -1.7f) - south * 30.0f,
+       south},
+      {"start to the north-west lines", start, startFwd, {-104.4f, 240.0f}, south},
+  };
+  for (const PoseCase& c : cases) {
+    PoseRouteTuning t;
+    t.centreAhead = kCentreAhead;
+    const auto t0 = std::chrono::steady_clock::now();
+    const PoseRoute r = routes->PlanPose(c.from, c.fromFwd, c.to, c.toFwd, t);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("%s: %zu points, %zu backwards, cost %.0f, %.0f ms\n", c.what, r.route.size(),
+                r.reversePoints, r.cost, ms);
+    CheckPose(c, r);
+  }
 }
 
 }  // namespace

@@ -345,7 +345,8 @@ TEST_F(DrivingTest, AutoDriveHoldsItsTargetSpeedAndStopsAtZero) {
   Physics(30 * kStepsPerSecond);
   EXPECT_FALSE(g.car->startAutoDrive) << "arrived";
   EXPECT_LT(g.car->speedInKmH, 1.0f);
-  EXPECT_TRUE(g.trailer->controlled);
+  // Nobody drives the tractor: its trailer does not take the keys of whatever machine is in use.
+  EXPECT_FALSE(g.trailer->controlled);
 }
 
 TEST_F(DrivingTest, SteeringLockFallsToHalfAtTheSteeringSpeedAndRearSteerFollowsTheOption) {

@@ -249,11 +249,40 @@ TEST_F(TruckRouteTest, DrivingItselfTheTruckTakesItsPointsInTheRoutesOrder) {
   EXPECT_TRUE(Trailer()->containerObject);
 }
 
+// Coming up to the crane the truck is slowed to its approach speed before the stop, so that it
+// is at a walking pace within two metres of the stop: its box then stands where the crane
+// expects it, not a gantry's drive further on.
+TEST_F(TruckRouteTest, TheTruckIsAtWalkingPaceSoonAfterItsStop) {
+  Load(19);
+  const PathGroupData& g = Group("RtgCranePathGroup");
+  const PathPointData* stop = nullptr;
+  for (const PathPointData& p : g.points)
+    if (p.targetSpeed == 0) stop = &p;
+  ASSERT_TRUE(stop);
+  const PathPointData* depart = nullptr;
+  for (const PathPointData& p : g.points)
+    if (p.name == stop->next) depart = &p;
+  ASSERT_TRUE(depart);
+  drive->targetSpeed = 10;
+  drive->startAutoDrive = true;
+  ASSERT_TRUE(fx.runUntil([&] { return follower->pathName == stop->name; }, 60 * 90));
+  ASSERT_TRUE(fx.runUntil([&] { return drive->speedInKmH < 5.0f; }, 60 * 30));
+  EXPECT_EQ(follower->pathName, stop->name);
+  // Where its path trigger is, along the lane, against the stop and the next point.
+  const Vec3 at = follower->transform().position();
+  const Vec3 along = glm::normalize(depart->pose.position - stop->pose.position);
+  const float past = glm::dot(at - stop->pose.position, along);
+  EXPECT_LT(past, 2.0f);
+}
+
 // At the stop (target speed 0) the truck comes to rest until a crane sends it on with 15 km/h.
-// Disabled: the tractor's auto-drive brakes alone (the trailer's are off) slow the loaded rig
-// at about 0.9 m/s2, so from the 22 km/h it has at rtgApproach, 14 m before the stop, it runs
-// past the next point, rtgDepart, another 14 m on, before it is below 5 km/h. The route data
-// must give it some 30 m of approach, or the auto-drive more brake.
+// Disabled: once slower than 5 km/h the rig does not stand. Its tractor's wheels are held by the
+// auto-drive's holding brake and stand still (0 rpm) while the whole rig slides on at a steady
+// 0.19 km/h (5 cm a second), so the auto-drive, which ends only below 0.05 km/h, never ends and
+// the truck creeps on until it reaches the next point. Eight times the brake changes nothing;
+// with the trailer's body held still the rig stands at once and the auto-drive ends: the
+// free-rolling trailer pushes the braked tractor on. The approach is long enough now (see the
+// test above); what is left is that push.
 TEST_F(TruckRouteTest, DISABLED_TheTruckStandsAtItsStopUntilSentOn) {
   Load(19);
   const PathGroupData& g = Group("RtgCranePathGroup");
