@@ -66,6 +66,8 @@ inline constexpr std::array kAutoplayLevels{
     AutoplayLevel{2, {{{kSideloader, PickUpFrom::kLoose, SetDownAt::kDestinationOnLine}}}},
     AutoplayLevel{7, {{{kSideloader, PickUpFrom::kLoose, SetDownAt::kDestinationOnTrain}}}},
     AutoplayLevel{8, {{{kSideloader, PickUpFrom::kMarkedOnTrain, SetDownAt::kDropPlace}}}},
+    AutoplayLevel{21, {{{kPortalCrane, PickUpFrom::kAutoTruck, SetDownAt::kDestinationInArea}}}},
+    AutoplayLevel{22, {{{kPortalCrane, PickUpFrom::kMarkedInArea, SetDownAt::kAutoTruck}}}},
     AutoplayLevel{23, {{{kShipCrane, PickUpFrom::kAutoTruck, SetDownAt::kDestinationInArea}}}},
     AutoplayLevel{24, {{{kShipCrane, PickUpFrom::kMarkedInArea, SetDownAt::kAutoTruck}}}},
 };

@@ -169,7 +169,7 @@ void GameController::OnClickOpenSpreader() {
   ReachstackerController* reach = reachScript.get();
   if (reachSprOpen) {
     // A carried box keeps the spreader closed.
-    if (reach && reach->containerConnected) return;
+    if (reach && reach->containerConnected()) return;
     reachSprOpen = false;
     if (reach) reach->openSpreader = false;
     if (openSprButtonText) openSprButtonText->text = "< Open";

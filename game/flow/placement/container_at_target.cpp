@@ -82,6 +82,14 @@ void ContainerAtTarget::Update() {
     bellRinged = true;
   }
   Measure(kTrailerYawTolerance);
+  // Squareness is the trailer's own: its pivot (and a box riding on it) lies across its frame,
+  // while the place is laid out along the lane the trailer stands in.
+  if (TrailerController* trailer = trailerScript.get()) {
+    const YawResult yaw = YawTest(Yaw(trailer->transform().rotation()), Yaw(transform().rotation()),
+                                  kTrailerYawTolerance);
+    readout.angle = yaw.angle;
+    readout.square = yaw.square;
+  }
   const float speed = TrailerSpeed();
   const bool stopped = speed >= 0.0f && speed < kTrailerStoppedKmh;
   readout.released = stopped;

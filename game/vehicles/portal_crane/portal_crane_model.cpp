@@ -12,8 +12,53 @@
 #include "engine/core/scene.h"
 #include "game/vehicles/common/machine_models.h"
 #include "game/vehicles/common/machine_table.h"
+#include "game/vehicles/portal_crane/portal_crane_controller.h"
 
 namespace qs {
+
+namespace {
+// The dimensions' struct is shared by every machine's code and has no room for controls: the
+// reader keeps the crane's here, with the two limits that are no part's motion, and the scene
+// wiring hands them to the controller.
+struct StoredPortal {
+  PortalCraneControls controls;
+  float outsideDepth = 6.5f;
+  float sectorHalfAngle = 68.0f;
+};
+StoredPortal& Stored() {
+  static StoredPortal s;
+  return s;
+}
+}  // namespace
+
+const PortalCraneControls& PortalCraneControlData() {
+  return Stored().controls;
+}
+float PortalCraneOutsideDepth() {
+  return Stored().outsideDepth;
+}
+float PortalCraneSectorHalfAngle() {
+  return Stored().sectorHalfAngle;
+}
+
+void ReadPortalCraneControls(DimReader& r, PortalCraneControls* c) {
+  r.Num("turnRate", &c->turnRate, 0.01f, 1.0f);
+  r.Num("luffRate", &c->luffRate, 0.005f, 0.5f);
+  r.Num("hoistUpRate", &c->hoistUpRate, 0.0005f, 0.2f);
+  r.Num("hoistDownRate", &c->hoistDownRate, 0.0005f, 0.2f);
+  r.Num("freeTurnTravel", &c->freeTurnTravel, -200.0f, 5.0f);
+  r.Num("autoTurnRate", &c->autoTurnRate, 1.0f, 90.0f);
+  r.Num("autoTurnSlowdown", &c->autoTurnSlowdown, 0.1f, 1.0f);
+  r.Num("autoTurnSlowest", &c->autoTurnSlowest, 0.01f, 1.0f);
+  r.Num("headingTolerance", &c->headingTolerance, 0.01f, 5.0f);
+  r.Num("autoLuffRate", &c->autoLuffRate, 0.5f, 60.0f);
+  r.Num("overTargetTolerance", &c->overTargetTolerance, 0.01f, 1.0f);
+  r.Num("autoHoistUpRate", &c->autoHoistUpRate, 0.1f, 30.0f);
+  r.Num("autoHoistDownRate", &c->autoHoistDownRate, 0.1f, 30.0f);
+  r.Num("lowerSlowZone", &c->lowerSlowZone, 0.0f, 30.0f);
+  r.Num("lowerSlowFactor", &c->lowerSlowFactor, 0.01f, 1.0f);
+  r.Num("onTargetTolerance", &c->onTargetTolerance, 0.01f, 1.0f);
+}
 
 Vec3 PortalDims::TipAt(float luff) const {
   const float e = (jibBaseElevation + luff) * kDeg2Rad;
@@ -45,7 +90,15 @@ void ReadPortalDims(DimReader& r, PortalDims* d) {
   r.Colour("spreaderPaint", &d->spreaderPaint);
   r.Spreader(&d->spreader);
   r.Rope(&d->rope);
+  PortalCraneControls controls;
+  r.Section("controls", [&](DimReader& c) { ReadPortalCraneControls(c, &controls); });
   if (!r.ok()) return;
+  Stored() = {controls, d->hoistDownOutside, d->sectorHalfAngle};
+  r.Check(controls.freeTurnTravel < -d->hoistDownSector ||
+              controls.freeTurnTravel > -d->hoistDownOutside,
+          "controls",
+          "freeTurnTravel must lie below the deepest travel (slewing never restricted) or above "
+          "the outside limit");
   r.Check(d->jibPivotHeight > d->SlewTop(), "jibPivotHeight",
           "the jib must pivot on the upper body, above the slewing ring");
   r.Check(d->jibBaseElevation + d->luffMax < 85.0f, "luffMax",
@@ -123,7 +176,9 @@ MachineModel BuildPortalCraneModel(Scene& scene, SceneObject* root, const Portal
   for (float sx : {-1.0f, 1.0f})
     k.Beam("JibFoot", upper, {sx * (d.jibWidth * 0.5f + 0.3f), u + 0.4f, houseFront - 1.5f},
            {sx * (d.jibWidth * 0.5f + 0.3f), footY, houseFront}, {0.5f, 0.5f}, paint);
-  k.Cab(upper, {d.houseWidth * 0.5f - 0.9f, u + d.houseHeight * 0.55f, houseFront + 1.0f},
+  // The cab hangs on the house's front corner, high, with a view down along the jib; the cab
+  // camera of the yard file looks out of its windows.
+  k.Cab(upper, {d.houseWidth * 0.5f - 0.55f, u + d.houseHeight * 0.62f, houseFront + 0.1f},
         {1.8f, 2.4f, 2.0f}, paint);
   // The hoist's tower over the house, with the rope sheaves at its head.
   const float towerTop = u + d.houseHeight + 7.0f;
@@ -153,8 +208,9 @@ MachineModel BuildPortalCraneModel(Scene& scene, SceneObject* root, const Portal
   const float ropeLen = d.rope.lengthPerScale * d.rope.restScale;
   k.Ropes(hoist, Vec3(0.0f), ropeLen, 2, d.rope,
           {{-0.5f, -0.8f}, {0.5f, -0.8f}, {-0.5f, 0.8f}, {0.5f, 0.8f}});
+  // The frame lies across the jib: boxes stand along the rows, square to the jib at rest.
   k.Spreader(hoist, {0, -ropeLen - s.headHeight - s.frameHeight, 0}, Quat(1, 0, 0, 0), s, sprPaint,
-             false, "PCSpreaderBody");
+             false, "PCSpreaderBody", 90.0f);
 
   // The luffing cylinder in two halves, from the house front to the jib's underside.
   const float e = d.jibBaseElevation * kDeg2Rad;

@@ -13,8 +13,29 @@
 #include "engine/render/material.h"
 #include "game/vehicles/common/machine_models.h"
 #include "game/vehicles/common/machine_table.h"
+#include "game/vehicles/reachstacker/reachstacker_controller.h"
 
 namespace qs {
+
+namespace {
+// The dimensions' struct is shared by every machine's code and has no room for controls: the
+// reader keeps the reachstacker's here, and the scene wiring hands them to the controller.
+ReachstackerControls& StoredControls() {
+  static ReachstackerControls c;
+  return c;
+}
+}  // namespace
+
+const ReachstackerControls& ReachstackerControlData() {
+  return StoredControls();
+}
+
+void ReadReachstackerControls(DimReader& r, ReachstackerControls* c) {
+  r.Num("luffRate", &c->luffRate, 0.005f, 0.5f);
+  r.Num("telescopeRate", &c->telescopeRate, 0.0002f, 0.02f);
+  r.Num("armRate", &c->armRate, 0.1f, 5.0f);
+  r.Num("lowestPivot", &c->lowestPivot, BoxMeasures::kHalfHeight, 3.0f);
+}
 
 Vec3 ReachstackerDims::TipAtRest() const {
   const float e = boomBaseElevation * kDeg2Rad;
@@ -50,7 +71,10 @@ void ReadReachstackerDims(DimReader& r, ReachstackerDims* d) {
   r.Colour("paint", &d->paint);
   r.Colour("spreaderPaint", &d->spreaderPaint);
   r.Spreader(&d->spreader);
+  ReachstackerControls controls;
+  r.Section("controls", [&](DimReader& c) { ReadReachstackerControls(c, &controls); });
   if (!r.ok()) return;
+  StoredControls() = controls;
   const Vec3 tip = d->TipAtRest();
   r.Check(tip.y - d->headDrop <= BoxMeasures::k40.y, "boomBaseElevation",
           "at rest the spreader must reach the roof of a box on the ground (2.59)");

@@ -1,0 +1,108 @@
+// The reachstacker driver: takes a box from the side of a stack (or off open ground) and sets it
+// down on the level's place, all through the keys.
+//
+// A reachstacker lifts over its nose, with the box lying across it, so it comes up square to the
+// box, facing it: down the lane beside the stack, a quarter turn onto a short straight that ends
+// where the spreader reaches the box's middle. Near the end the boom rises to clear the stack;
+// standing, the telescope carries the spreader the last metres over the box (it runs along the
+// boom, so it is the fine adjustment the wheels are not), and while the boom comes down the
+// telescope keeps the spreader over its mark against the boom's arc. Gripped, it backs out the
+// way it came and turns into the lane, then the same again to the set-down place.
+//
+// Every phase watches its own progress (a stalled motion, a pedal that moves nothing) and falls
+// back to raising the boom and trying again.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/scene_object.h"
+#include "game/autoplay/machine_driver.h"
+
+namespace qs {
+
+class YardRoutes;
+
+class ReachstackerDriver : public MachineDriver {
+ public:
+  explicit ReachstackerDriver(const AutoplayStep& step);
+  ~ReachstackerDriver() override;
+
+  void Drive(GameController& gc, float dt, KeyWriter& keys) override;
+  std::string status() const override;
+  bool done() const override { return released_; }
+
+  enum class Phase {
+    kWait,
+    kPlan,
+    kDrive,
+    kReach,
+    kLower,
+    kGrip,
+    kLift,
+    kBackOut,
+    kRelease,
+    kClear,
+    kRetry,
+    kUnstick,
+    kReorient,
+    kDone
+  };
+
+ private:
+  struct View {
+    Vec2 pos{0.0f}, fwd{0, 1};
+    float y = 0.0f;
+    float speed = 0.0f;     // km/h, negative backwards
+    Vec3 pivot{0.0f};       // the spawn pivot, world
+    Vec3 pivotLocal{0.0f};  // in the root's frame
+    float drift = 0.5f;     // metres out per metre down on the boom's arc
+  };
+  bool Look(GameController& gc, float dt);
+  SceneObject* FindPickUp(GameController& gc) const;
+  SceneObject* FindSetDown(GameController& gc) const;
+  // The route to stand square to `mark`'s long side at the reach, facing it.
+  void Plan(GameController& gc, SceneObject* mark);
+  bool Follow(float dt, KeyWriter& keys);
+  bool ArcFree(const std::vector<Vec2>& arc, Vec2 f) const;
+  float TurnSpeedFor(float r) const;
+  void Steer(float curvature, bool reverse, KeyWriter& keys);
+  void Speed(float target, KeyWriter& keys);
+  // Boom and telescope toward the spawn pivot at `height` (above the root) and `reach` (ahead of
+  // it); true once both are within tolerance and the keys are let go.
+  bool Pose(float height, float reach, KeyWriter& keys);
+  void Enter(Phase p);
+  bool Loaded() const;
+
+  AutoplayStep step_;
+  Phase phase_ = Phase::kWait;
+  bool loaded_ = false;    // the pick-up is done: the set-down's turn
+  bool released_ = false;  // set down on its place
+  bool reoriented_ = false;
+  Vec2 reorientTo_{0, 1};
+  float phaseTime_ = 0.0f;
+  float logTime_ = 0.0f;
+  int attempts_ = 0;
+  View v_;
+  bool seen_ = false;
+  bool backwards_ = false;
+  Vec2 lastPos_{0.0f}, unstickFrom_{0.0f};
+  float pedalTrim_ = 0.0f, lastDt_ = 0.0f;
+  float watchValue_ = 0.0f, stallTime_ = 0.0f, stuckTime_ = 0.0f;
+
+  Ref<SceneObject> root_, pivot_, boom_, head_;
+  Ref<SceneObject> box_, target_, mark_;
+  std::unique_ptr<YardRoutes> routes_, turnRoom_;
+  std::vector<Vec2> route_;  // for the front axle
+  size_t progress_ = 0;
+  size_t arcStart_ = 0;  // where the final turn begins on route_
+  float turnSpeed_ = 3.0f, exitSpeed_ = 3.0f;
+  Vec2 standPos_{0.0f}, standFwd_{1, 0};  // where the root stops, facing the mark
+  std::vector<Vec2> exitArc_;             // the entry turn, backed out along in reverse
+  float frontAxle_ = 2.4f;                // the fixed axle ahead of the root
+};
+
+}  // namespace qs
