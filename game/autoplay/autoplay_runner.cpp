@@ -70,9 +70,8 @@ MachineDriver* AutoplayRunner::StepDriver(GameController& gc) {
   const AutoplayStep& step = row_.steps[size_t(step_)];
   if (gc.activeVehicle != step.machine) {
     // The switch key boards the nearest allowed machine; the step before left this one near.
-    // Meanwhile the machine in use stands braked.
+    // Meanwhile the machine in use stands on its holding brake (S at a standstill reverses).
     keys_.ReleaseAll();
-    keys_.Hold(DriveKey::kS, true);
     boardWait_ -= Time::deltaTime();
     if (boardWait_ <= 0.0f) {
       keys_.Tap(DriveKey::kC);

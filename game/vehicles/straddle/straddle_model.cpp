@@ -5,8 +5,30 @@
 #include "engine/render/material.h"
 #include "game/vehicles/common/machine_models.h"
 #include "game/vehicles/common/machine_table.h"
+#include "game/vehicles/straddle/straddle_controller.h"
 
 namespace qs {
+
+namespace {
+// The dimensions' struct is shared by every machine's code and has no room for controls: the
+// reader keeps the straddle carrier's here, and the scene wiring hands them to the controller.
+StraddleControls& StoredControls() {
+  static StraddleControls c;
+  return c;
+}
+}  // namespace
+
+const StraddleControls& StraddleControlData() {
+  return StoredControls();
+}
+
+void ReadStraddleControls(DimReader& r, StraddleControls* c) {
+  r.Num("hoistRate", &c->hoistRate, 0.001f, 0.05f);
+  r.Num("destinationClearance", &c->destinationClearance, 0.0f, 0.5f);
+  r.Num("forgetDestinationKmh", &c->forgetDestinationKmh, 1.0f, 60.0f);
+  r.Num("fallDepth", &c->fallDepth, 0.5f, 50.0f);
+  r.Num("brokenSpreaderHeight", &c->brokenSpreaderHeight, -1000.0f, 1000.0f);
+}
 
 void ReadStraddleDims(DimReader& r, StraddleDims* d) {
   r.Num("innerWidth", &d->innerWidth, 2.8f, 5.0f);
@@ -28,6 +50,10 @@ void ReadStraddleDims(DimReader& r, StraddleDims* d) {
   r.Colour("spreaderPaint", &d->spreaderPaint);
   r.Spreader(&d->spreader);
   r.Rope(&d->rope);
+  StraddleControls controls;
+  r.Section("controls", [&](DimReader& c) { ReadStraddleControls(c, &controls); });
+  if (!r.ok()) return;
+  StoredControls() = controls;
   r.Check(d->innerWidth > BoxMeasures::k40.x + 0.4f, "innerWidth",
           "must clear a 2.44 m box with 0.2 m each side");
   r.Check(4 * d->axleSpacing - d->axleSpacing + d->wheelDiameter <= d->length + 0.2f, "axleSpacing",
