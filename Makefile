@@ -29,13 +29,19 @@ test-fast: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
 $(BUILD_ASAN)/build.ninja:
-	cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQUAYSIDE_SANITIZE=ON -DQUAYSIDE_BUILD_BENCH=OFF
+	cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQUAYSIDE_SANITIZE=ON -DQUAYSIDE_BUILD_BENCH=OFF \
+	  -DQUAYSIDE_UNITY=ON -DQUAYSIDE_PCH=ON
 
-# The unit and scene tests under the sanitizers; the end-to-end runs of the game itself are the
-# optimised build's (under the sanitizers each of them takes a minute).
+# The unit, scene and fuzz tests under the sanitizers; the end-to-end runs of the game itself
+# (the command line and every autoplay run) are the optimised build's.
+# The sanitizer build runs the unit tests and a few of the level-scene tests; the long drives and
+# the whole-level runs (every autoplay run, the route searches, each machine's full suite) run
+# in the optimised build only, where they take a fraction of the time.
+ASAN_SKIP := ^cli_end_to_end$$|^(SideApproachTest|StraddleAutoplayTest|SideloaderLevelsTest|Levels/|ShipCraneLevelTest|PortalCraneTest|RtgTest|ShipCraneTest|StraddleLinesTest|ReachstackerTest|MenuScreens)
+
 test-asan: deps $(BUILD_ASAN)/build.ninja
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD_ASAN) -j $(JOBS) --output-on-failure -E 'cli_end_to_end|autoplay_level_([013-9]|2_seed_[02-9]|2[0-9])'
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD_ASAN) -j $(JOBS) --output-on-failure -LE autoplay -E '$(ASAN_SKIP)'
 
 # The checks of .clang-tidy over our own sources; any finding fails.
 tidy: build
@@ -46,7 +52,7 @@ web: deps
 	@scripts/web-toolchain
 	@. $(WEB_ENV) && \
 	  if [ ! -f $(BUILD_WEB)/build.ninja ]; then \
-	    emcmake cmake -S . -B $(BUILD_WEB) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	    emcmake cmake -S . -B $(BUILD_WEB) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQUAYSIDE_UNITY=ON -DQUAYSIDE_PCH=ON \
 	      -DQUAYSIDE_WEB_SYSROOT="$$QUAYSIDE_WEB_SYSROOT" \
 	      "-DCMAKE_CROSSCOMPILING_EMULATOR=$$QUAYSIDE_WEB_EMULATOR" > $(BUILD_WEB).configure.log 2>&1 \
 	      || { tail -30 $(BUILD_WEB).configure.log; exit 1; }; \

@@ -27,20 +27,24 @@ namespace {
 
 // How the driver handles the machine: 72 t on a fixed front axle, steering with the rear one.
 struct Tuning {
-  float reach = 6.8f;          // root to the spreader's mark: the nose 1.2 m clear of the box
+  float reach = 7.5f;          // root to the spreader's mark: the nose 1.9 m clear of the box,
+                               // the telescope a little out, to take up the stop's error
   float halfWidth = 3.4f;      // for the yard routes: half the width, and the nose and tail
                                // swinging out in a turn
   float turnHalfWidth = 2.2f;  // ... and for the final turn, taken slowly
   // The quarter turn onto the final straight, widest first (full lock at rest: 6 m).
-  std::array<float, 4> turnRadii{11.0f, 9.5f, 8.5f, 7.5f};
-  float stackStraight = 4.0f;  // the straight before a stack, where the lane allows
-  float openStraight = 14.0f;  // ... and before a place on open ground
-  float laneRun = 14.0f;       // the lane straight before the turn
-  float cruise = 24.0f;        // km/h on the yard route
-  float turnSpeed = 6.0f;      // km/h at most through the final turn, and every bend
-  float bendLook = 18.0f;      // metres ahead looked at for a bend
-  float decel = 1.0f;          // m/s^2 planned for the stop
-  float lookAheadMin = 4.5f, lookAheadPerKmh = 0.3f;
+  std::array<float, 5> turnRadii{9.5f, 8.5f, 7.5f, 6.5f, 5.5f};
+  float stackStraight = 7.0f;    // the straight before a stack, where the lane allows
+  float openStraight = 14.0f;    // ... and before a place on open ground
+  float laneRun = 14.0f;         // the lane straight before the turn
+  float cruise = 24.0f;          // km/h on the yard route
+  float finalTurnSpeed = 10.0f;  // km/h at most in the quarter turns onto and off the reach
+  float turnSpeedShare = 0.9f;   // of the speed at which the lock just makes the turn: the keys
+                                 // ramp, and a turn run wide ends off the place's line
+  float turnSpeed = 16.0f;       // km/h at most through every bend
+  float bendLook = 18.0f;        // metres ahead looked at for a bend
+  float decel = 1.5f;            // m/s^2 planned for the stop (full brake gives about 3)
+  float lookAheadMin = 3.0f, lookAheadPerKmh = 0.3f;
   float wheelbase = 6.0f;
   float maxSteerFallback = 45.0f;
   float stopTolerance = 0.25f;   // metres of the final straight left when stopping
@@ -53,6 +57,19 @@ struct Tuning {
   float raiseOnRetry = 1.5f;
   float unstickBack = 5.0f;  // metres backed off something run into
   int maxAttempts = 4;
+  float reorientAngle = 75.0f;  // degrees off the route at the start: back round first
+  float reorientDone = 35.0f;   // ... until this far off, which the route's first bend takes
+  float reorientSpeed = 5.0f;   // km/h backing round (reverse runs in gear 0: about 5)
+  float setDownLateral = 0.6f;  // metres off the place's line beyond which it comes up again
+  float realignBack = 5.0f;     // metres backed off for it
+  float realignSpeed = 5.0f;    // km/h coming up again
+  int maxRealigns = 2;
+  // Straight back before the exit turn, tried in turn: far enough to bring the box out of its
+  // row, not so far that the counterweight meets the stack across the lane.
+  std::array<float, 4> exitStraights{2.0f, 1.0f, 3.0f, 0.3f};
+  float tailBehind = 4.4f;       // the counterweight's back, behind the root
+  float tailHalfWidth = 2.0f;    // ... and its half width
+  float turnRoundCost = 150.0f;  // metres added to a route that starts back past the machine
   float endWaitSeconds = 8.0f;
 };
 const Tuning kT{};
@@ -120,6 +137,8 @@ const char* PhaseName(ReachstackerDriver::Phase p) {
       return "raise to try again";
     case P::kUnstick:
       return "back away from an obstacle";
+    case P::kRealign:
+      return "back off to come up along the line again";
     case P::kReorient:
       return "back round toward the route";
     case P::kDone:
@@ -216,8 +235,9 @@ void ReachstackerDriver::Plan(GameController& gc, SceneObject* mark) {
   }
   mark_ = mark;
   const Vec2 at = Xz(mark->transform().position());
-  // A box's length runs along its own x: the machine faces along its z.
-  const Vec2 across = Unit(Xz(mark->transform().forward()));
+  // A box's length runs along its own x, the machine faces across it. (A destination mark is
+  // pitched up: its own z points to the sky, its x still along the box.)
+  const Vec2 across = RightOf(Unit(Xz(mark->transform().right())));
   const bool stack = (!loaded_ && step_.from == PickUpFrom::kMarkedInArea) ||
                      (loaded_ && step_.to == SetDownAt::kDestinationInArea);
   // Face the box from the side with room: beside a reach line that is the lane.
@@ -234,35 +254,45 @@ void ReachstackerDriver::Plan(GameController& gc, SceneObject* mark) {
   }
   const Vec2 stand = at - f * kT.reach;
   const Vec2 side = RightOf(f);
-  const Vec2 g = glm::dot(side, stand - v_.pos) >= 0 ? side : -side;
   const Vec2 end = stand + f * frontAxle_;
-  // The widest turn and longest straight the room allows; the machine takes a turn only as
-  // fast as its steering can lock for it.
-  std::vector<Vec2> arc;
-  float radius = kT.turnRadii[0];
-  for (float ls : {stack ? kT.stackStraight : kT.openStraight, 2.0f}) {
-    bool found = false;
-    for (float r : kT.turnRadii) {
-      arc = QuarterTurn(end - f * ls, f, g, r);
-      radius = r;
-      if (ArcFree(arc, f)) {
-        found = true;
-        break;
+  const Vec2 front = v_.pos + v_.fwd * frontAxle_;
+  // Backed out into the lane, it first goes on ahead.
+  const Vec2 from = loaded_ ? front + v_.fwd * 8.0f : front;
+  // The lane is run along from whichever end gives the shorter way there.
+  Vec2 g = side;
+  std::vector<Vec2> arc, yard;
+  float radius = kT.turnRadii[0], bestWay = 1e30f;
+  for (float sense : {1.0f, -1.0f}) {
+    const Vec2 gs = side * sense;
+    // The widest turn and longest straight the room allows; the machine takes a turn only as
+    // fast as its steering can lock for it. Where none is free, the one that meets the fewest
+    // blocked cells.
+    std::vector<Vec2> turn;
+    float r0 = kT.turnRadii[0];
+    int fewest = 1 << 30;
+    for (float ls : {stack ? kT.stackStraight : kT.openStraight, 5.0f, 3.5f, 2.0f}) {
+      for (float r : kT.turnRadii) {
+        std::vector<Vec2> tried = QuarterTurn(end - f * ls, f, gs, r);
+        const int blocked = ArcBlocked(tried, f);
+        if (blocked < fewest) fewest = blocked, turn = tried, r0 = r;
+        if (blocked == 0) break;
       }
+      if (fewest == 0) break;
     }
-    if (found) break;
+    const Vec2 laneStart = turn.front() - gs * kT.laneRun;
+    std::vector<Vec2> way;
+    if (routes_) way = routes_->Plan(from, laneStart);
+    // A blocked cell on the turn counts as a long way round.
+    float length = fewest * 20.0f;
+    for (size_t k = 1; k < way.size(); ++k) length += glm::length(way[k] - way[k - 1]);
+    if (way.empty() && routes_) length = 1e29f;
+    if (length < bestWay) bestWay = length, g = gs, arc = turn, radius = r0, yard = way;
   }
   turnSpeed_ = TurnSpeedFor(radius);
   const Vec2 a = arc.front();
-  const Vec2 laneStart = a - g * kT.laneRun;
-  const Vec2 front = v_.pos + v_.fwd * frontAxle_;
   route_.clear();
   route_.push_back(front);
-  // Backed out into the lane, it first goes on ahead.
-  const Vec2 from = loaded_ ? front + v_.fwd * 8.0f : front;
   if (loaded_) route_.push_back(from);
-  std::vector<Vec2> yard;
-  if (routes_) yard = routes_->Plan(from, laneStart);
   for (const Vec2& p : yard) route_.push_back(p);
   for (float s = kT.laneRun - 2.0f; s > 0.5f; s -= 2.0f) route_.push_back(a - g * s);
   arcStart_ = route_.size();
@@ -277,28 +307,38 @@ void ReachstackerDriver::Plan(GameController& gc, SceneObject* mark) {
   exitArc_.clear();
   SceneObject* next = loaded_ ? nullptr : FindSetDown(gc);
   float bestLength = 1e30f;
-  for (float sign : {1.0f, -1.0f}) {
-    const Vec2 h = g * sign;
-    for (float r : kT.turnRadii) {
-      std::vector<Vec2> out = QuarterTurn(end - f * 2.0f, f, h, r);
-      if (!ArcFree(out, f)) continue;
-      float length = 0.0f;
-      if (next && routes_) {
-        const std::vector<Vec2> on =
-            routes_->Plan(out.front() + h * 8.0f, Xz(next->transform().position()));
-        for (size_t k = 1; k < on.size(); ++k) length += glm::length(on[k] - on[k - 1]);
-        if (on.empty()) length = 1e29f;
+  for (float sign : {1.0f, -1.0f})
+    for (float straight : kT.exitStraights) {
+      const Vec2 h = g * sign;
+      for (float r : kT.turnRadii) {
+        std::vector<Vec2> out = QuarterTurn(end - f * straight, f, h, r);
+        if (ArcBlocked(out, f) > 0) continue;
+        float length = 0.0f;
+        if (next && routes_) {
+          const Vec2 a0 = out.front() + h * 8.0f, b0 = Xz(next->transform().position());
+          const std::vector<Vec2> on = routes_->Plan(a0, b0);
+          for (size_t k = 1; k < on.size(); ++k) length += glm::length(on[k] - on[k - 1]);
+          if (on.empty()) length = 1e29f;
+          // A route that leaves back the way the machine faces would need a turn-round in the
+          // lane, which a machine this long does not have room for.
+          for (const Vec2& p : on)
+            if (glm::length(p - on.front()) > 6.0f) {
+              if (glm::dot(Unit(p - on.front()), h) < -0.3f) length += kT.turnRoundCost;
+              break;
+            }
+        }
+        if (length < bestLength) {
+          bestLength = length;
+          exitArc_.assign({end});
+          for (auto it = out.rbegin(); it != out.rend(); ++it) exitArc_.push_back(*it);
+          exitArc_.push_back(out.front() - h * 3.0f);
+          exitSpeed_ = TurnSpeedFor(r);
+        }
+        break;
       }
-      if (length < bestLength) {
-        bestLength = length;
-        exitArc_.assign({end});
-        for (auto it = out.rbegin(); it != out.rend(); ++it) exitArc_.push_back(*it);
-        exitArc_.push_back(out.front() - h * 3.0f);
-        exitSpeed_ = TurnSpeedFor(r);
-      }
-      break;
     }
-  }
+  // No turn fits: straight back into the lane, and the next plan finds its way from there.
+  if (exitArc_.empty()) exitArc_ = {end, end - f * 5.0f};
   char line[200];
   std::snprintf(line, sizeof line,
                 "autoplay: reachstacker route of %zu points to stand at (%.2f, %.2f) facing "
@@ -311,14 +351,20 @@ void ReachstackerDriver::Plan(GameController& gc, SceneObject* mark) {
   Log::Debug(pts);
 }
 
-bool ReachstackerDriver::ArcFree(const std::vector<Vec2>& arc, Vec2 f) const {
-  if (!turnRoom_) return true;
+int ReachstackerDriver::ArcBlocked(const std::vector<Vec2>& arc, Vec2 f) const {
+  if (!turnRoom_) return 0;
+  int blocked = 0;
   for (size_t i = 0; i < arc.size(); ++i) {
     // The machine's middle, behind the front axle along its heading there.
     const Vec2 heading = i + 1 < arc.size() ? Unit(arc[i + 1] - arc[i]) : f;
-    if (turnRoom_->Blocked(arc[i] - heading * frontAxle_)) return false;
+    if (turnRoom_->Blocked(arc[i] - heading * frontAxle_)) ++blocked;
+    // The counterweight swings out wider than the middle: it is the first to meet a stack. Its
+    // rear corners are tested against the obstacles as they stand.
+    const Vec2 tail = arc[i] - heading * (frontAxle_ + kT.tailBehind);
+    for (float s : {1.0f, -1.0f})
+      if (turnRoom_->Inside(tail + RightOf(heading) * (s * kT.tailHalfWidth))) ++blocked;
   }
-  return true;
+  return blocked;
 }
 
 // The speed at which the steering still locks far enough for a turn of radius r: the lock falls
@@ -331,7 +377,7 @@ float ReachstackerDriver::TurnSpeedFor(float r) const {
   }
   const float need = std::atan(kT.wheelbase / r) / kDeg2Rad / maxSteer;
   if (need >= 1.0f) return 1.0f;
-  return std::clamp(0.9f * half * (1.0f / need - 1.0f), 1.0f, kT.turnSpeed);
+  return std::clamp(kT.turnSpeedShare * half * (1.0f / need - 1.0f), 1.0f, kT.finalTurnSpeed);
 }
 
 void ReachstackerDriver::Steer(float curvature, bool reverse, KeyWriter& keys) {
@@ -547,7 +593,7 @@ void ReachstackerDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
             reorientTo_ = Unit(p - front);
             break;
           }
-        if (std::fabs(AngleRight(v_.fwd, reorientTo_)) > 50.0f) {
+        if (std::fabs(AngleRight(v_.fwd, reorientTo_)) > kT.reorientAngle) {
           unstickFrom_ = v_.pos;
           Enter(Phase::kReorient);
         }
@@ -557,10 +603,10 @@ void ReachstackerDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
     case Phase::kReorient: {
       stopBoom();
       const float off = AngleRight(v_.fwd, reorientTo_);
-      if (std::fabs(off) > 20.0f && phaseTime_ < 10.0f &&
+      if (std::fabs(off) > kT.reorientDone && phaseTime_ < 10.0f &&
           glm::length(v_.pos - unstickFrom_) < 12.0f) {
         Steer(off > 0 ? 1.0f : -1.0f, true, keys);
-        Speed(-3.0f, keys);
+        Speed(-kT.reorientSpeed, keys);
       } else {
         Speed(0, keys);
         Steer(0, false, keys);
@@ -589,12 +635,45 @@ void ReachstackerDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
       }
       break;
     }
-    case Phase::kReach:
+    case Phase::kReach: {
       Speed(0, keys);
       Steer(0, false, keys);
+      // A box set down counts only within a metre of its place, and the spreader cannot shift
+      // sideways: a machine that stopped off the line backs off and comes up along it again.
+      const float lateral = glm::dot(Xz(markAt) - v_.pos, RightOf(v_.fwd));
+      if (loaded_ && phaseTime_ < 0.1f && std::fabs(lateral) > kT.setDownLateral &&
+          realigns_ < kT.maxRealigns) {
+        ++realigns_;
+        unstickFrom_ = v_.pos;
+        Enter(Phase::kRealign);
+        break;
+      }
       if (Pose(markHeight + kT.hover, markReach, keys)) Enter(Phase::kLower);
       if (phaseTime_ > 12.0f) retry();
       break;
+    }
+    case Phase::kRealign: {
+      stopBoom();
+      Steer(0, false, keys);
+      if (glm::length(v_.pos - unstickFrom_) < kT.realignBack && phaseTime_ < 8.0f) {
+        Speed(-kT.reorientSpeed, keys);
+        break;
+      }
+      Speed(0, keys);
+      if (std::fabs(v_.speed) > 0.3f) break;
+      // Straight up the stand's line, from a little ahead of where the front axle stands.
+      const Vec2 end = standPos_ + standFwd_ * frontAxle_;
+      const Vec2 front = v_.pos + v_.fwd * frontAxle_;
+      const float along = glm::dot(front - end, standFwd_);
+      route_ = {front};
+      for (float d = along + 3.0f; d < -0.5f; d += 1.0f) route_.push_back(end + standFwd_ * d);
+      route_.push_back(end);
+      progress_ = 0;
+      arcStart_ = 0;
+      turnSpeed_ = kT.realignSpeed;
+      Enter(Phase::kDrive);
+      break;
+    }
     case Phase::kLower: {
       Speed(0, keys);
       Steer(0, false, keys);

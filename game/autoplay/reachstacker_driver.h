@@ -9,6 +9,11 @@
 // telescope keeps the spreader over its mark against the boom's arc. Gripped, it backs out the
 // way it came and turns into the lane, then the same again to the set-down place.
 //
+// The turns are checked for the counterweight too, which swings out wider than the middle; the
+// exit turn is the one whose way on does not start back past the machine. A box set down counts
+// only within a metre of its place and the spreader cannot shift sideways, so a machine that
+// stopped off the place's line backs off and comes up along it again.
+//
 // Every phase watches its own progress (a stalled motion, a pedal that moves nothing) and falls
 // back to raising the boom and trying again.
 #pragma once
@@ -49,6 +54,7 @@ class ReachstackerDriver : public MachineDriver {
     kRetry,
     kUnstick,
     kReorient,
+    kRealign,
     kDone
   };
 
@@ -67,7 +73,9 @@ class ReachstackerDriver : public MachineDriver {
   // The route to stand square to `mark`'s long side at the reach, facing it.
   void Plan(GameController& gc, SceneObject* mark);
   bool Follow(float dt, KeyWriter& keys);
-  bool ArcFree(const std::vector<Vec2>& arc, Vec2 f) const;
+  // How many of the arc's points put the machine's middle or its counterweight on a blocked
+  // cell (0: the turn is free).
+  int ArcBlocked(const std::vector<Vec2>& arc, Vec2 f) const;
   float TurnSpeedFor(float r) const;
   void Steer(float curvature, bool reverse, KeyWriter& keys);
   void Speed(float target, KeyWriter& keys);
@@ -86,6 +94,7 @@ class ReachstackerDriver : public MachineDriver {
   float phaseTime_ = 0.0f;
   float logTime_ = 0.0f;
   int attempts_ = 0;
+  int realigns_ = 0;
   View v_;
   bool seen_ = false;
   bool backwards_ = false;

@@ -334,11 +334,11 @@ class SceneryBuilder {
         if (a.name == "rtgBlock") {
           // The RTG crane drives the block's length with its legs outside the stacks and the
           // truck lane: keep clear the whole corridor its legs and girders sweep, centred on
-          // the crane's own line (its root), not the block's.
+          // the crane's own line (its root). The stack builder lays a block's rows along world
+          // Z whatever its corner box's yaw, and so the crane drives.
           const Vec3& r = yard_.machines[size_t(kRtgCrane)].start.position;
-          const Vec2 acrossAxis(cs, -sn);
-          const Vec2 line = mid + acrossAxis * glm::dot(Vec2(r.x, r.z) - mid, acrossAxis);
-          const Footprint sweep{line, Vec2(kRtgHalfSpan, along * 0.5f + 6.4f), yaw};
+          const Footprint sweep{Vec2(r.x, pose->position.z + along * 0.5f),
+                                Vec2(kRtgHalfSpan, along * 0.5f + 6.4f), 0.0f};
           if (sweep.Contains(p, 3.0f)) return false;
         }
       }

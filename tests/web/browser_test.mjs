@@ -232,6 +232,20 @@ try {
   check('sound starts with the first tap', heard.includes('Quayside: sound on'));
   await quiet.close();
 
+  // The menu's first frame for a phone on a 9 Mbit/s, 50 ms network, in a Latin language.
+  const slow = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 2,
+                                          hasTouch: true, isMobile: true, locale: 'en-GB' });
+  const en = await slow.newPage();
+  const enNet = await slow.newCDPSession(en);
+  await enNet.send('Network.enable');
+  await enNet.send('Network.emulateNetworkConditions', { offline: false, latency: 50,
+      downloadThroughput: 9e6 / 8, uploadThroughput: 2e6 / 8 });
+  const t3 = Date.now();
+  await en.goto(base);
+  await en.waitForEvent('console', { predicate: m => m.text().startsWith('Quayside: first frame'), timeout: 60000 });
+  console.log(`figure web_first_frame_9mbit_en ${((Date.now() - t3) / 1000).toFixed(2)} s`);
+  await slow.close();
+
   // A phone at a device pixel ratio of 3, in Japanese, on a 9 Mbit/s, 50 ms network: the
   // drawing buffer is capped at twice the CSS pixels, and the CJK font is on its way before the
   // wasm has arrived (never fetched after it).

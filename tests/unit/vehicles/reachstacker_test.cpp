@@ -15,6 +15,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/physics/wheel_collider.h"
 #include "engine/services/secure_prefs.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/stored_keys.h"
@@ -355,6 +356,44 @@ TEST_F(ReachstackerTest, TheSpreaderButtonAndTheArmsAgreeThroughARetry) {
   }
   EXPECT_LE(presses, 2);
   EXPECT_TRUE(rs->openSpreader);
+}
+
+// At walking pace and full lock the machine swings round its front axle on its rear steering
+// axle: the outer rear wheel, the widest of its wheels, runs on about 8-9 m, and it stays level.
+TEST_F(ReachstackerTest, AtWalkingPaceAtFullLockItTurnsTightAndLevel) {
+  SimpleCarController* car = rs->vehicleScript.get();
+  ASSERT_TRUE(car);
+  ASSERT_TRUE(car->axleInfos[0].steering) << "the rear axle is listed first";
+  const WheelCollider* outer = car->axleInfos[0].leftWheel.get();  // left: outside a right turn
+  ASSERT_TRUE(outer);
+  Down(UniInput::keycodeD);
+  bool pedal = false;
+  float path = 0, turned = 0, worstUp = 1;
+  Vec3 last = outer->transform().position();
+  float lastYaw = Yaw(rs->transform().rotation());
+  for (int frame = 0; frame < 60 * 60 && turned < 90.0f; ++frame) {
+    const bool want = car->speedInKmH < 3.0f;
+    if (want != pedal) {
+      pedal = want;
+      want ? Down(UniInput::keycodeW) : Up(UniInput::keycodeW);
+    } else {
+      fx.Step(1);
+    }
+    const Vec3 at = outer->transform().position();
+    const float yaw = Yaw(rs->transform().rotation());
+    path += glm::length(Vec2(at.x - last.x, at.z - last.z));
+    turned += DeltaAngle(lastYaw, yaw);
+    worstUp = std::min(worstUp, rs->transform().up().y);
+    last = at;
+    lastYaw = yaw;
+  }
+  if (pedal) Up(UniInput::keycodeW);
+  Up(UniInput::keycodeD);
+  ASSERT_GE(turned, 90.0f) << "it turned right a quarter";
+  const float radius = path / (turned * kDeg2Rad);
+  EXPECT_GT(radius, 7.5f);
+  EXPECT_LT(radius, 9.5f);
+  EXPECT_GT(worstUp, 0.99f) << "it leaned";
 }
 
 TEST_F(ReachstackerTest, TheTopSpeedIsTheStoredUpgradePlusFive) {

@@ -287,19 +287,16 @@ TEST_F(ShipCraneTest, RopesFollowTheSpreaderAndAResetPutsEverythingBack) {
 
 // A box on the ship's deck, under no other: lowered onto, gripped with a diagonal pair, taken
 // as a square copy centred under the spreader, and lifted clear.
-// Disabled: the spreader comes down onto the roof of a box standing on the deck, but its corners
-// never report that box's "ContainerCollider" (a box on a stack's lowest tier also carries the
-// stack builder's solid collider on its root), so no grip starts. Enable once that is mended.
-TEST_F(ShipCraneTest, DISABLED_ABoxIsTakenFromTheShipsLowestTier) {
+TEST_F(ShipCraneTest, ABoxIsTakenFromTheShipsLowestTier) {
   SceneObject* box = nullptr;
   for (const StackTop& t : ShipStackTops())
     if (t.tier == 0 && (!box || t.box->transform().position().x < box->transform().position().x))
       box = t.box;
   ASSERT_TRUE(box) << "no single box on the deck with this seed";
   const Vec3 at = box->transform().position();
-  // A little off its middle along it (across, a corner would reach into the next stack): the
-  // copy is centred under the spreader.
-  PlaceOver(at + Vec3(0, 0, -0.4f), 0);
+  // A little off its middle along it (across, a corner would reach into the next stack; further
+  // along, the far corners would pass the box's end): the copy is centred under the spreader.
+  PlaceOver(at + Vec3(0, 0, -0.2f), 0);
   ASSERT_GE(sc->TrolleyTravel(), sc->winchbedDeckFrom);
   ASSERT_TRUE(LowerUntil([&] { return sc->coupling.colliderEntered; }))
       << "underside " << Underside() << " roof " << at.y + kBoxHeight * 0.5f << " at " << at.x
