@@ -349,6 +349,37 @@ TEST_F(DrivingTest, AutoDriveHoldsItsTargetSpeedAndStopsAtZero) {
   EXPECT_FALSE(g.trailer->controlled);
 }
 
+// A rig nobody drives stands still whatever keys the machine in use is given, and a tractor
+// that drives itself to a stop brakes its trailer with it rather than being pushed on.
+TEST_F(DrivingTest, AParkedRigIgnoresTheKeysAndAStoppingTractorBrakesItsTrailer) {
+  Ground& g = Load({kPortTruck});
+  g.car->controlled = false;
+  const Vec3 parked = g.trailer->transform().position();
+  Hold({.w = 1.0f});
+  Physics(3 * kStepsPerSecond);
+  Hold({});
+  EXPECT_FALSE(g.trailer->controlled);
+  EXPECT_LT(glm::length(g.trailer->transform().position() - parked), 0.05f);
+  for (const AxleInfo& a : g.trailer->axleInfos) EXPECT_EQ(a.leftWheel->motorTorque, 0.0f);
+
+  g.car->autoDriveVehicle = true;
+  g.car->startAutoDrive = true;
+  g.car->targetSpeed = 15;
+  Physics(15 * kStepsPerSecond);
+  g.car->targetSpeed = 0;
+  int slowing = 0, trailerBraked = 0;
+  Physics(10 * kStepsPerSecond, [&] {
+    if (!g.car->startAutoDrive || g.car->speedInKmH > 4.0f) return;
+    ++slowing;
+    bool held = true;
+    for (const AxleInfo& a : g.trailer->axleInfos)
+      held = held && a.leftWheel->motorTorque == 0.0f && a.leftWheel->brakeTorque > 0.0f;
+    trailerBraked += held ? 1 : 0;
+  });
+  EXPECT_GT(slowing, 0);
+  EXPECT_EQ(trailerBraked, slowing);
+}
+
 TEST_F(DrivingTest, SteeringLockFallsToHalfAtTheSteeringSpeedAndRearSteerFollowsTheOption) {
   for (bool rear : {true, false}) {
     SCOPED_TRACE(rear ? "rear steer on" : "rear steer off");
