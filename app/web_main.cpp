@@ -30,6 +30,9 @@
 #include "engine/services/secure_prefs.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/game_scene_loader.h"
+#include "game/flow/stored_keys.h"
+#include "game/flow/stored_values.h"
+#include "game/menus/game_controller_start.h"
 #include "game/scenes/sandbox_scene.h"
 #include "game/scenes/sandbox_view.h"
 #include "game/scenes/scenes.h"
@@ -46,6 +49,7 @@ UiInputModule gUiInput([] { return Input::touches(); },
                        [] { return Vec2(Application::screenWidth(), Application::screenHeight()); });
 double gLast = 0;
 std::string gStartScene;
+int gAskedLevel = 0;  // ?level=N of the page's address, 0 for none
 bool gStarted = false;
 enum class CjkFont { kAbsent, kFetching, kHere, kFailed };
 CjkFont gCjkFont = CjkFont::kAbsent;
@@ -96,6 +100,12 @@ void Frame() {
   FitCanvas();
   FrameLoop::Tick(dt);
   EM_ASM({ Module.qsFrames = (Module.qsFrames || 0) + 1; });
+  // Each scene's first drawn frame, for the page's timings (a level's first frame budget).
+  static const Scene* drawn = nullptr;
+  if (const Scene* s = SceneManager::active(); s && s != drawn) {
+    drawn = s;
+    EM_ASM({ console.log('Quayside: scene ' + UTF8ToString($0) + ' drawn'); }, s->name().c_str());
+  }
 }
 
 void Fail(const std::string& why) {
@@ -124,6 +134,11 @@ void StartScene() {
   // The page resumes the audio context on the first touch; until then the mix is silent.
   AudioSystem::Open(AudioBackend::Device);
   FrameLoop::AddModule(&gUiInput);
+  // A level asked for in the address starts from the menu, as its level button would (the
+  // menu's own start reads the stored values first), and only if the player has unlocked it:
+  // an address is no way round the level grid's locks.
+  if (gAskedLevel > 0 && gAskedLevel <= StoredInt(keys::kLevelFinished) + 1)
+    GameControllerStart::commandLineLevel = gAskedLevel;
   if (!SceneManager::LoadSceneNow(gStartScene)) SceneManager::LoadSceneNow(kMenuSceneName);
   emscripten_set_main_loop(Frame, 0, false);
 }
@@ -245,6 +260,11 @@ int main(int argc, char** argv) {
   // The page passes the browser's language and the ?scene= of its address as arguments.
   Application::setLanguageOverride(argc > 1 ? argv[1] : "en");
   gStartScene = argc > 2 && *argv[2] ? argv[2] : kMenuSceneName;
+  if (argc > 3 && *argv[3] && gStartScene == kMenuSceneName) {
+    char* end = nullptr;
+    const long level = std::strtol(argv[3], &end, 10);
+    if (end && *end == '\0' && level >= 1 && level <= kLevelCount) gAskedLevel = int(level);
+  }
   Random::Seed(uint64_t(emscripten_get_now() * 1000));
   FitCanvas();
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, OnResize);

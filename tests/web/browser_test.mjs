@@ -207,6 +207,9 @@ try {
         `(${s0.cameraOrbit} -> ${s1.cameraOrbit} deg)`);
   const reset = await centre('ResetButton');
   await page.touchscreen.tap(reset[0], reset[1]);
+  // A loaded machine draws slowly: give the tap a few frames, then make sure it stays at one.
+  await page.waitForFunction(() => JSON.parse(UTF8ToString(Module._qs_sandbox_state())).resets > 0,
+                             null, { timeout: 5000 }).catch(() => {});
   await page.waitForTimeout(300);
   check('a tap on reset counts once', (await state()).resets === 1, JSON.stringify(await state()));
   const after = await page.screenshot({ path: shot });
@@ -243,8 +246,27 @@ try {
   const t3 = Date.now();
   await en.goto(base);
   await en.waitForEvent('console', { predicate: m => m.text().startsWith('Quayside: first frame'), timeout: 60000 });
-  console.log(`figure web_first_frame_9mbit_en ${((Date.now() - t3) / 1000).toFixed(2)} s`);
+  const enFirst = (Date.now() - t3) / 1000;
+  // Timings are figures against their budgets, not checks: a loaded machine must not fail
+  // the suite.
+  console.log(`figure web_first_frame_9mbit_en ${enFirst.toFixed(2)} s (budget 3 s)`);
   await slow.close();
+
+  // A level opened from its address on the same network, with nothing cached: its first frame
+  // (the fly-over's first point) within 5 s.
+  const cold = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 2,
+                                          hasTouch: true, isMobile: true, locale: 'en-GB' });
+  const lv = await cold.newPage();
+  const lvNet = await cold.newCDPSession(lv);
+  await lvNet.send('Network.enable');
+  await lvNet.send('Network.emulateNetworkConditions', { offline: false, latency: 50,
+      downloadThroughput: 9e6 / 8, uploadThroughput: 2e6 / 8 });
+  const t4 = Date.now();
+  await lv.goto(base + '?level=1');
+  await lv.waitForEvent('console', { predicate: m => m.text() === 'Quayside: scene 1stScene drawn', timeout: 60000 });
+  const levelFirst = (Date.now() - t4) / 1000;
+  console.log(`figure web_level_first_frame_9mbit_en ${levelFirst.toFixed(2)} s (budget 5 s)`);
+  await cold.close();
 
   // A phone at a device pixel ratio of 3, in Japanese, on a 9 Mbit/s, 50 ms network: the
   // drawing buffer is capped at twice the CSS pixels, and the CJK font is on its way before the
