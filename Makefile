@@ -37,7 +37,10 @@ $(BUILD_ASAN)/build.ninja:
 # The sanitizer build runs the unit tests and a few of the level-scene tests; the long drives and
 # the whole-level runs (every autoplay run, the route searches, each machine's full suite) run
 # in the optimised build only, where they take a fraction of the time.
-ASAN_SKIP := ^cli_end_to_end$$|^(SideApproachTest|StraddleAutoplayTest|SideloaderLevelsTest|Levels/|ShipCraneLevelTest|PortalCraneTest|RtgTest|ShipCraneTest|StraddleLinesTest|ReachstackerTest|MenuScreens)
+# RenderTest.DisabledThingsDrawNothing passes there, but under ctest the leak checker's own
+# stop-the-world pass crashes at its exit (Mesa's rasteriser threads winding down); it runs in the
+# optimised build.
+ASAN_SKIP := ^cli_end_to_end$$|^RenderTest.DisabledThingsDrawNothing$$|^(SideApproachTest|StraddleAutoplayTest|SideloaderLevelsTest|Levels/|ShipCraneLevelTest|PortalCraneTest|RtgTest|ShipCraneTest|StraddleLinesTest|ReachstackerTest|MenuScreens)
 
 test-asan: deps $(BUILD_ASAN)/build.ninja
 	cmake --build $(BUILD_ASAN) -j $(JOBS)

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/core/application.h"
+#include "engine/render/quality.h"
 #include "game/vehicles/common/machine_table.h"
 
 namespace qs {
@@ -71,6 +72,16 @@ int ParseCommandLine(int argc, char** argv, CommandLine& out) {
                                                         : std::string();
           },
           ""));
+  app.add_option("--quality", out.quality,
+                 "Picture quality: low, medium, high, or auto to pick from the frame times "
+                 "(default: the stored choice)")
+      ->type_name("TIER")
+      ->check(CLI::Validator(
+          [](std::string& v) {
+            return ParseQualityChoice(v) ? std::string()
+                                         : "expects low, medium, high or auto, not " + v;
+          },
+          ""));
   app.add_flag("--verbose", out.verbose, "Also write the debug log to stderr");
   auto* level =
       app.add_option("--level", out.level, "Start level N (1 to 32) right after the menu starts")
@@ -95,10 +106,9 @@ int ParseCommandLine(int argc, char** argv, CommandLine& out) {
   sandbox->excludes(test);
   auto* autoplay = app.add_flag(
       "--autoplay", out.autoplay,
-      "Let the game play the level itself (for tests): needs --level N; the result is the last "
-      "line, the exit code 0 only for a finished level, 3 for one it cannot play yet");
-  autoplay->needs(level);
-  autoplay->excludes(test);
+      "Let the game play the level (--level N) or the test drive (--test-drive MACHINE) itself "
+      "(for tests): the result is the last line, the exit code 0 only for a finished level or a "
+      "test drive that moved a container, 3 for one it cannot play yet");
   autoplay->excludes(sandbox);
   std::string windowSize;
   auto* window =
@@ -152,6 +162,11 @@ int ParseCommandLine(int argc, char** argv, CommandLine& out) {
     return 2;
   }
   if (!testDrive.empty()) out.testDrive = TestDriveMachine(testDrive);
+  if (out.autoplay && out.level <= 0 && out.testDrive < 0) {
+    std::fprintf(stderr,
+                 "quayside: --autoplay needs --level N or --test-drive MACHINE (see --help)\n");
+    return 2;
+  }
   if (!windowSize.empty()) ParseWindowSize(windowSize, &out.windowWidth, &out.windowHeight);
   if (!out.screenshot.empty() && out.headless) {
     std::fprintf(stderr,

@@ -13,6 +13,7 @@ struct CommandLine {
   bool seedGiven = false;
   std::string dataDir;
   std::string lang;
+  std::string quality;  // low, medium, high or auto; empty: the stored choice
   bool verbose = false;
   int level = 0;          // 0: none asked
   int testDrive = -1;     // vehicle index of the machine to test-drive; -1: none asked

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <SDL.h>
@@ -24,6 +25,7 @@
 #include "engine/input/sdl_input.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "engine/services/ad_service.h"
 #include "engine/services/secure_prefs.h"
 #include "engine/services/storage.h"
 #include "engine/ui/ui_input_module.h"
@@ -31,10 +33,12 @@
 #include "game/autoplay/autoplay_result.h"
 #include "game/autoplay/autoplay_runner.h"
 #include "game/flow/game_scene_loader.h"
+#include "game/flow/render_quality_setup.h"
 #include "game/menus/game_controller_start.h"
 #include "game/scenes/sandbox_scene.h"
 #include "game/scenes/sandbox_view.h"
 #include "game/scenes/scenes.h"
+#include "game/vehicles/common/machine_table.h"
 
 namespace {
 
@@ -58,9 +62,17 @@ int main(int argc, char** argv) {
   if (int code = ParseCommandLine(argc, argv, cl); code >= 0) return code;
 
   // A level the autoplay has no driver for is refused before anything is touched.
-  const AutoplayLevel* autoplayRow = cl.autoplay ? FindAutoplayLevel(cl.level) : nullptr;
+  std::optional<AutoplayLevel> testDriveRow;
+  if (cl.autoplay && cl.testDrive >= 0) testDriveRow = TestDriveRow(cl.testDrive);
+  const AutoplayLevel* autoplayRow = !cl.autoplay        ? nullptr
+                                     : cl.testDrive >= 0 ? (testDriveRow ? &*testDriveRow : nullptr)
+                                                         : FindAutoplayLevel(cl.level);
   if (cl.autoplay && !autoplayRow) {
-    std::printf("%s\n", NotPlayableMessage(cl.level).c_str());
+    if (cl.testDrive >= 0)
+      std::printf("the test drive of %s cannot be played by the autoplay yet\n",
+                  std::string(MachineByIndex(cl.testDrive)->key).c_str());
+    else
+      std::printf("%s\n", NotPlayableMessage(cl.level).c_str());
     return kAutoplayExitNotPlayable;
   }
 
@@ -109,6 +121,9 @@ int main(int argc, char** argv) {
     GameControllerStart::commandLineLevel = cl.level;
   }
   Application::setHeadless(cl.headless);
+  // The autoplay proves a level within the limit a player has without the 120 s a loaded ad
+  // adds, and no ad card comes between it and the level; QS_ADS_FAIL=0 lets ads load anyway.
+  if (cl.autoplay) AdService::Get().settings.failLoads = true;
 
   Window window;
   std::unique_ptr<GlRenderer> renderer;
@@ -126,6 +141,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quayside: the renderer cannot start: %s\n", error.c_str());
       return 1;
     }
+    SetUpRenderQuality(*renderer, cl.quality);
+    renderer->SetFrameCap(60);  // a fast machine need not draw frames nobody sees
     FrameLoop::AddModule(renderer.get());
   }
 

@@ -25,11 +25,13 @@
 #include "engine/ui/ui_input_module.h"
 #include "engine/ui/text/text_engine.h"
 #include "engine/ui/ui_rect.h"
+#include "engine/services/ad_service.h"
 #include "engine/services/build_settings.h"
 #include "engine/services/idb_storage.h"
 #include "engine/services/secure_prefs.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/game_scene_loader.h"
+#include "game/flow/render_quality_setup.h"
 #include "game/flow/stored_keys.h"
 #include "game/flow/stored_values.h"
 #include "game/menus/game_controller_start.h"
@@ -129,6 +131,8 @@ void StartScene() {
     Fail("the renderer cannot start: " + error);
     return;
   }
+  // The browser paces the frames itself; the tier is chosen from the same frame times.
+  SetUpRenderQuality(*gRenderer, "");
   FrameLoop::AddModule(gRenderer.get());
   Input::UseBackend(&gInput);
   // The page resumes the audio context on the first touch; until then the mix is silent.
@@ -235,6 +239,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* qs_sandbox_state() {
 }
 
 // The centre of a named widget in CSS pixels of the page (origin top-left), or -1s.
+// For the page's tests: 0 no ad card up, 1 one is up, 2 it can be closed now.
+extern "C" EMSCRIPTEN_KEEPALIVE int qs_ad_card() {
+  const qs::AdService& ads = qs::AdService::Get();
+  if (!ads.onScreen()) return 0;
+  return ads.CanClose() ? 2 : 1;
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qs_widget_center(const char* name) {
   static std::string out = "[-1,-1]";
   out = "[-1,-1]";

@@ -651,6 +651,14 @@ void PhysicsWorld::pullTransforms() {
   }
 }
 
+void PhysicsWorld::markAlsoCarried() {
+  // Bodies on wheels that a Bullet constraint (a hitch, a joint) carries as well. Only a joint
+  // carries a share of the weight for good: a passing contact (a machine scraping a stack) does
+  // not, and its tyres keep answering the body's whole motion.
+  for (WheelCollider* w : wheels_)
+    w->alsoCarried_ = w->body_ && w->body_->body_ && w->body_->body_->getNumConstraintRefs() > 0;
+}
+
 void PhysicsWorld::PreTick(btDynamicsWorld* world, float dt) {
   static_cast<PhysicsWorld*>(world->getWorldUserInfo())->runWheels(*world, dt);
 }
@@ -661,8 +669,10 @@ void PhysicsWorld::runWheels(btDynamicsWorld& world, float dt) {
     w->sharing_ = 0;
     for (WheelCollider* o : wheels_) w->sharing_ += o->body_ == w->body_ ? 1 : 0;
   }
+  markAlsoCarried();
   for (WheelCollider* w : wheels_) w->suspend(world, dt);
   for (WheelCollider* w : wheels_) w->support(dt);
+  for (WheelCollider* w : wheels_) w->measureSupport();
   // Each tyre takes up the slip the tyres before it have left, so the first ones take the most:
   // the order is turned round every step, so that no side of a machine always leads and a
   // standing one does not slowly turn.

@@ -102,6 +102,7 @@ class PhysicsWorld : public SceneSystem {
   void followKinematicHooks();
   void pullTransforms();
   void runWheels(btDynamicsWorld& world, float dt);
+  void markAlsoCarried();
   static void PreTick(btDynamicsWorld* world, float dt);
   btBoxShape* boxShape(const Vec3& half);
   void collectSubtreeColliders(SceneObject& o, RigidBody* owner, std::vector<Collider*>& out);

@@ -207,6 +207,7 @@ bool WheelCollider::probe(btDynamicsWorld& world) {
 void WheelCollider::simulate(btDynamicsWorld& world, float dt) {
   suspend(world, dt);
   support(dt);
+  measureSupport();
   grip(dt);
   push(false);
   push(true);
@@ -255,6 +256,9 @@ void WheelCollider::suspend(btDynamicsWorld& world, float dt) {
       force += bump;
     }
     load_ = std::max(force, 0.0f);
+    if (simulated)
+      beforeSupport_ =
+          ToGlm(rb.getVelocityInLocalPoint(ToBt(hitPoint_) - rb.getCenterOfMassPosition()));
   } else {
     extension_ = suspensionDistance;
     load_ = 0.0f;
@@ -267,6 +271,14 @@ void WheelCollider::support(float dt) {
   btRigidBody& rb = *body_->body_;
   const btVector3 cp = ToBt(hitPoint_);
   rb.applyImpulse(ToBt(hitNormal_) * (load_ * dt), cp - rb.getCenterOfMassPosition());
+}
+
+void WheelCollider::measureSupport() {
+  supportMotion_ = Vec3(0.0f);
+  if (!active_ || !grounded_ || !simulated_) return;
+  const btRigidBody& rb = *body_->body_;
+  const btVector3 rel = ToBt(hitPoint_) - rb.getCenterOfMassPosition();
+  supportMotion_ = ToGlm(rb.getVelocityInLocalPoint(rel)) - beforeSupport_;
 }
 
 void WheelCollider::push(bool holds) {
@@ -325,14 +337,19 @@ void WheelCollider::grip(float dt) {
     // Held, every wheel of the body that holds works from the same state and the holds go in
     // together (see push()): each takes its share of the body, as if it alone carried a body
     // that much heavier, so that no wheel leads and a parked machine does not slowly turn.
+    // A held tyre on a body that something else also carries stops the contact as it moves
+    // without this step's suspension pushes (see measureSupport()).
+    const Vec3 vh = alsoCarried_ ? vc - supportMotion_ : vc;
+    const float hLong = glm::dot(vh, fwd);
     const float shared = float(std::max(sharing_, 1));
-    float want = -vLong / (denomBody * shared);                 // held: the contact stops
+    float want = -hLong / (denomBody * shared);                 // held: the contact stops
     const float brakeNeeded = inertia * spin_ - want * radius;  // to keep the wheel still
     holding_ = std::fabs(brakeNeeded) <= brakeImpulse;
     if (!holding_) {
       const float slipping = spin_ - (brakeNeeded > 0 ? 1.0f : -1.0f) * brakeImpulse / inertia;
       want = (slipping * radius - vLong) / (denomBody + wheelDenom);
     }
+    const float across = holding_ ? glm::dot(vh, side) : vLat;
     // Grip: up to the peak while the tyre holds, the slip curve's value (never under the
     // sliding grip) once it has to slide.
     const float holdMost = forwardFriction.peakGrip * load_ * dt;
@@ -343,11 +360,11 @@ void WheelCollider::grip(float dt) {
           load_ * dt;
     float jx = std::clamp(want, -longMost, longMost);
     const float jyMax =
-        std::fabs(vLat) / (std::max(float(rb.computeImpulseDenominator(cp, ToBt(side))), 1e-9f) *
-                           (holding_ ? shared : 1.0f));
-    float jy = std::clamp(
-        -sidewaysFriction.Evaluate(std::fabs(slipAngle_)) * load_ * dt * (vLat >= 0 ? 1.0f : -1.0f),
-        -jyMax, jyMax);
+        std::fabs(across) / (std::max(float(rb.computeImpulseDenominator(cp, ToBt(side))), 1e-9f) *
+                             (holding_ ? shared : 1.0f));
+    float jy = std::clamp(-sidewaysFriction.Evaluate(std::fabs(slipAngle_)) * load_ * dt *
+                              (across >= 0 ? 1.0f : -1.0f),
+                          -jyMax, jyMax);
     // Friction circle: together the two cannot exceed what the tyre can give.
     const float nx = jx / std::max(forwardFriction.peakGrip * load_ * dt, 1e-6f);
     const float ny = jy / std::max(sidewaysFriction.peakGrip * load_ * dt, 1e-6f);

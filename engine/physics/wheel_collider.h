@@ -92,6 +92,14 @@ class WheelCollider : public ComponentT<WheelCollider> {
   void simulate(btDynamicsWorld& world, float dt);
   void suspend(btDynamicsWorld& world, float dt);
   void support(float dt);
+  // The suspension's pushes balance the body's weight against what else carries it (a hitch,
+  // a joint), but that acts only in Bullet's solve, after the tyres. Taken
+  // alone the pushes pitch the body for a moment; a held tyre that answered that passing pitch
+  // would push the machine along by what the hitch then takes back, every step, and a braked
+  // rig would slide on at a steady pace. So once every wheel has pushed, each notes what the
+  // pushes did at its contact, and a held tyre on such a body leaves that out. A body that its
+  // wheels alone carry keeps answering its pitch at once: there it is the body's own.
+  void measureSupport();
   void grip(float dt);
   // The tyre's push worked out by grip: a rolling or sliding tyre's at once, after its grip;
   // the held tyres' (holds) together once every wheel has gripped.
@@ -106,12 +114,15 @@ class WheelCollider : public ComponentT<WheelCollider> {
   float spinAngle_ = 0.0f;  // rad, for the pose
   float extension_ = 0.0f;  // current suspension extension, 0..suspensionDistance
   bool grounded_ = false;
-  bool active_ = false;  // on a body this step
-  int sharing_ = 1;      // wheels on the same body: each takes its share of stopping it
+  bool active_ = false;       // on a body this step
+  int sharing_ = 1;           // wheels on the same body: each takes its share of stopping it
+  bool alsoCarried_ = false;  // a joint in Bullet's solve carries the body too
   bool pushing_ = false;
   bool holding_ = false;  // the brake holds the wheel and the tyre holds the ground
   Vec3 pushImpulse_{0.0f}, pushAt_{0.0f};  // world impulse, at this offset from the centre
-  bool simulated_ = false;                 // on an awake dynamic body this step
+  Vec3 beforeSupport_{0.0f};  // the contact's velocity before the suspension pushes of a step
+  Vec3 supportMotion_{0.0f};  // and what those pushes added to it
+  bool simulated_ = false;    // on an awake dynamic body this step
   float load_ = 0.0f;
   float slipRatio_ = 0.0f;
   float slipAngle_ = 0.0f;

@@ -6,6 +6,10 @@
 //   cut into pieces of kTrianglesPerFlush triangles with a flush between, so the rasteriser's
 //   threads fill one piece while the next is set up; then the sky over what is left uncovered,
 //   skipping the rows that only show the haze the view was cleared to; then transparent batches.
+// - Quality: the tier's render scale, shadow map and reach, shadow taps, far-detail distance
+//   and edge smoothing are applied here each frame. Small lit parts past the detail distance
+//   are left out (unlit ones are the game's signs and stay); shadows fade out over the last
+//   fifth of their reach instead of ending in a line.
 #include "engine/render/renderer.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -14,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/core/scene.h"
@@ -37,6 +42,8 @@ constexpr float kShadowNormalBiasTexels = 1.5f;
 // has stood still through this many shadow passes (half a second at 60 frames a second).
 constexpr float kShadowSnap = 1.0f / 16.0f;
 constexpr int kShadowSettlePasses = 30;
+// Shadows fade out over the last share of their reach, so where they end does not show.
+constexpr float kShadowFadeShare = 0.2f;
 // Haze below the horizon, as a share of the horizon colour.
 constexpr float kGroundHaze = 1.0f;
 // The sky's colour is worked out at the corners of this grid over the view: rows are dense so
@@ -127,6 +134,7 @@ GlRenderer::GlRenderer(Window* window) : window_(window) {}
 GlRenderer::~GlRenderer() {
   if (!ready_) return;
   InstallGpuReleaseHooks(false);
+  if (pixelQuery_) glDeleteQueries(1, &pixelQuery_);
   glDeleteBuffers(1, &instanceBuffer_);
   glDeleteBuffers(1, &shadowInstanceBuffer_);
   glDeleteBuffers(1, &movingInstanceBuffer_);
@@ -140,7 +148,14 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::Init(std::string* error) {
+  const std::string softLit = std::string("#define QS_SOFT_SHADOWS 1\n") + shaders::kLitFragment;
+  const std::string filterResolve =
+      std::string("#define QS_EDGE_FILTER 1\n") + shaders::kResolveFragment;
   if (!lit_.Build("lit", shaders::kLitVertex, shaders::kLitFragment, error) ||
+      !litSoft_.Build("lit soft", shaders::kLitVertex, softLit.c_str(), error) ||
+      !resolve_.Build("resolve", shaders::kResolveVertex, shaders::kResolveFragment, error) ||
+      !resolveFilter_.Build("resolve filter", shaders::kResolveVertex, filterResolve.c_str(),
+                            error) ||
       !shadow_.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error) ||
       !sky_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
       !skyGrid_.Build("sky grid", shaders::kSkyGridVertex, shaders::kSkyGridFragment, error) ||
@@ -182,11 +197,15 @@ void GlRenderer::OnRender(Scene& scene) {
     captured_ = true;
     capturePath_.clear();
   }
-  if (window_) window_->Present();
+  if (window_) {
+    WaitForFrameCap();
+    window_->Present();
+  }
 }
 
 void GlRenderer::Render(Scene& scene, RenderTarget* target, int width, int height) {
   stats_ = {};
+  if (countPixels_) pixelCounts_.clear();
   trianglesSinceFlush_ = 0;
   const uint32_t fbo = target ? target->framebuffer() : 0;
   if (target) width = target->width(), height = target->height();
@@ -213,9 +232,45 @@ void GlRenderer::Render(Scene& scene, RenderTarget* target, int width, int heigh
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  for (Camera* c : cams) DrawCamera(*world, *c, width, height, fbo);
+  // The scene goes into the scene buffer when it is drawn smaller than the output, filtered or
+  // multisampled; straight into the output otherwise.
+  const QualitySettings& q = quality_;
+  const float scale = std::clamp(q.renderScale, 0.25f, 1.0f);
+  const int sw = std::max(1, int(std::lround(float(width) * scale)));
+  const int sh = std::max(1, int(std::lround(float(height) * scale)));
+  const bool multisample = q.edges == EdgeSmoothing::kMultisample && q.samples > 1;
+  bool filter = q.edges == EdgeSmoothing::kFilter;
+  const bool buffered = !cams.empty() && (sw != width || sh != height || multisample || filter);
+  uint32_t sceneFbo = fbo;
+  int dw = width, dh = height;
+  if (buffered) {
+    sceneBuffer_.Ensure(sw, sh, multisample ? q.samples : 1);
+    // Without samples to be had, the filter stands in for them.
+    if (multisample && sceneBuffer_.samples() < 2) filter = true;
+    sceneFbo = sceneBuffer_.drawFramebuffer();
+    dw = sw;
+    dh = sh;
+    const Camera& first = *cams.front();
+    const bool covers = first.rect == Vec4(0, 0, 1, 1) && first.clearFlags != ClearFlags::Depth &&
+                        first.clearFlags != ClearFlags::Nothing;
+    if (!covers) {
+      glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+      glViewport(0, 0, dw, dh);
+      glDisable(GL_SCISSOR_TEST);
+      glDepthMask(GL_TRUE);
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+  }
+  stats_.sceneWidth = dw;
+  stats_.sceneHeight = dh;
+  stats_.samples = buffered ? sceneBuffer_.samples() : 1;
+  litUsed_ = q.shadowTaps > 1 ? &litSoft_ : &lit_;
+  for (Camera* c : cams) DrawCamera(*world, *c, dw, dh, sceneFbo);
   stats_.cameras = int(cams.size());
+  if (buffered) ResolveScene(fbo, width, height, filter);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glViewport(0, 0, width, height);
   overlay_.Begin(width, height);
   OverlayDrawers::DrawAll(scene, overlay_);
   overlay_.End();
@@ -278,6 +333,13 @@ void GlRenderer::DrawBatches(const std::vector<Batch>& batches, size_t from, siz
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, m.mainTexture ? TextureId(*m.mainTexture) : whiteTexture_);
     }
+#ifndef __EMSCRIPTEN__
+    const bool counting = lit && countPixels_;
+    if (counting) {
+      if (!pixelQuery_) glGenQueries(1, &pixelQuery_);
+      glBeginQuery(GL_SAMPLES_PASSED, pixelQuery_);
+    }
+#endif
     // Large batches go in pieces with a flush between: a software rasteriser starts filling
     // pixels for what was flushed while the next piece's vertices are worked out. A GPU
     // takes the extra submissions in its stride.
@@ -297,6 +359,14 @@ void GlRenderer::DrawBatches(const std::vector<Batch>& batches, size_t from, siz
       trianglesSinceFlush_ += n * triangles;
       if (trianglesSinceFlush_ >= kTrianglesPerFlush) Flush();
     }
+#ifndef __EMSCRIPTEN__
+    if (counting) {
+      glEndQuery(GL_SAMPLES_PASSED);
+      GLuint64 passed = 0;
+      glGetQueryObjectui64v(pixelQuery_, GL_QUERY_RESULT, &passed);
+      pixelCounts_[b.material ? b.material->name : "(default)"] += (long long)passed;
+    }
+#endif
   }
 }
 
@@ -354,6 +424,10 @@ void GlRenderer::BeginShadowDraw(uint32_t fbo, bool clear) {
                      glm::value_ptr(lightViewProj_));
 }
 
+float GlRenderer::ShadowReach(const RenderSettings& s) const {
+  return std::min(s.shadowDistance, quality_.shadowDistance);
+}
+
 // Shadows in two layers. Casters at rest go into the still map, which is kept from frame to
 // frame; casters that moved lately are drawn every frame over a copy of it. The region the map
 // covers moves in steps of kShadowSnap, so a driving player's yard is redrawn every few metres
@@ -362,13 +436,14 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
   const RenderSettings& s = world.settings;
   shadowValid_ = false;
   sampledShadow_ = noShadow_;
-  if (!s.shadows || s.shadowMapSize < 8) {
+  const int mapSize = std::max(8, quality_.shadowMapSize);
+  if (!s.shadows || s.shadowMapSize < 8 || quality_.shadowDistance <= 0.0f) {
     shadowKeyValid_ = false;
     return;
   }
-  if (shadowSize_ != s.shadowMapSize) {
+  if (shadowSize_ != mapSize) {
     shadowKeyValid_ = false;
-    shadowSize_ = s.shadowMapSize;
+    shadowSize_ = mapSize;
     MakeShadowTarget(shadowFbo_, shadowDepth_, shadowSize_);
     MakeShadowTarget(movingFbo_, movingDepth_, shadowSize_);
   }
@@ -377,16 +452,18 @@ void GlRenderer::ShadowPass(RenderWorld& world, const Camera& cam, float aspect)
   const DrawnPoses& drawn = world.drawnPoses();
   const Quat camRot = drawn.Rotation(cam);
   const Vec3 p = drawn.Position(cam), f = camRot * kForward, u = camRot * kUp, r = camRot * kRight;
+  const float reach = ShadowReach(s);
   float dNear = cam.nearClipPlane;
-  float dFar = std::min(cam.farClipPlane, s.shadowDistance);
+  float dFar = std::min(cam.farClipPlane, reach);
   const float height = p.y - s.groundHeight;
   if (f.y < -0.05f && height > 0.0f) {
     const float toGround = height / -f.y;
-    if (toGround > s.shadowDistance * 0.5f) {
-      dNear = std::max(dNear, toGround - s.shadowDistance * 0.5f);
-      dFar = std::min(cam.farClipPlane, toGround + s.shadowDistance * 0.5f);
+    if (toGround > reach * 0.5f) {
+      dNear = std::max(dNear, toGround - reach * 0.5f);
+      dFar = std::min(cam.farClipPlane, toGround + reach * 0.5f);
     }
   }
+  shadowFadeEnd_ = dFar;
   dFar = std::max(dNear + 0.1f, dFar);
   Vec3 corners[8];
   int k = 0;
@@ -607,6 +684,7 @@ void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int heig
   // Visible renderers: culling mask, per-layer distance, frustum.
   const auto planes = FrustumPlanes(viewProj);
   const Vec3 eye = drawn.Position(cam);
+  const float detailFar = quality_.detailDistance;
   matrices_.clear();
   items_.clear();
   std::vector<Item> transparent;
@@ -622,7 +700,13 @@ void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int heig
     const float limit = cam.layerCullDistances[size_t(layer)];
     const float dist = glm::length(c - eye);
     if (limit > 0.0f && dist > limit) continue;
+    // Unlit things are the game's signs (arrows, marks, lamps): they stay at any distance.
     const Material* mat = mr->sharedMaterial.get();
+    if (detailFar > 0.0f && rad < quality_.detailRadius && dist - rad > detailFar &&
+        !(mat && mat->unlit)) {
+      ++stats_.detailCulled;
+      continue;
+    }
     Item it{mr->mesh.get(), mat, mr->receiveShadows, uint32_t(matrices_.size()), dist};
     matrices_.push_back(m);
     (mat && mat->transparent ? transparent : items_).push_back(it);
@@ -640,25 +724,29 @@ void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int heig
   instanceData_.swap(opaqueData);
   UploadInstances(instanceBuffer_);
 
-  lit_.Use();
+  ShaderProgram& lit = *litUsed_;
+  lit.Use();
   const Vec3 toSun = -glm::normalize(s.sunDirection);
   const Vec3 sun = s.sunColor * s.sunIntensity;
   const Vec3 sunFog = glm::mix(s.skyHorizon, s.sunColor, 0.35f);
-  glUniformMatrix4fv(lit_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniformMatrix4fv(lit_.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+  glUniformMatrix4fv(lit.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniformMatrix4fv(lit.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
   glUniform1f(
-      lit_.Uniform("uNormalBias"),
+      lit.Uniform("uNormalBias"),
       shadowValid_ ? kShadowNormalBiasTexels * 2.0f * shadowRadius_ / float(shadowSize_) : 0.0f);
-  glUniform3fv(lit_.Uniform("uSunDir"), 1, glm::value_ptr(toSun));
-  glUniform3fv(lit_.Uniform("uSunColor"), 1, glm::value_ptr(sun));
-  glUniform3fv(lit_.Uniform("uAmbientSky"), 1, glm::value_ptr(s.ambientSky));
-  glUniform3fv(lit_.Uniform("uAmbientGround"), 1, glm::value_ptr(s.ambientGround));
-  glUniform3fv(lit_.Uniform("uCameraPos"), 1, glm::value_ptr(eye));
-  glUniform3fv(lit_.Uniform("uFogColor"), 1, glm::value_ptr(s.skyHorizon));
-  glUniform3fv(lit_.Uniform("uSunFogColor"), 1, glm::value_ptr(sunFog));
-  glUniform1f(lit_.Uniform("uFogDensity"), s.fogDensity);
-  glUniform1i(lit_.Uniform("uTexture"), 0);
-  glUniform1i(lit_.Uniform("uShadowMap"), 1);
+  glUniform3fv(lit.Uniform("uSunDir"), 1, glm::value_ptr(toSun));
+  glUniform3fv(lit.Uniform("uSunColor"), 1, glm::value_ptr(sun));
+  glUniform3fv(lit.Uniform("uAmbientSky"), 1, glm::value_ptr(s.ambientSky));
+  glUniform3fv(lit.Uniform("uAmbientGround"), 1, glm::value_ptr(s.ambientGround));
+  glUniform3fv(lit.Uniform("uCameraPos"), 1, glm::value_ptr(eye));
+  glUniform3fv(lit.Uniform("uFogColor"), 1, glm::value_ptr(s.skyHorizon));
+  glUniform3fv(lit.Uniform("uSunFogColor"), 1, glm::value_ptr(sunFog));
+  glUniform1f(lit.Uniform("uFogDensity"), s.fogDensity);
+  const float fadeLength = std::max(1.0f, shadowFadeEnd_ * kShadowFadeShare);
+  glUniform2f(lit.Uniform("uShadowFade"), shadowFadeEnd_ - fadeLength, 1.0f / fadeLength);
+  glUniform1f(lit.Uniform("uShadowTexel"), shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f);
+  glUniform1i(lit.Uniform("uTexture"), 0);
+  glUniform1i(lit.Uniform("uShadowMap"), 1);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, sampledShadow_);
 
@@ -669,17 +757,17 @@ void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int heig
   // Counter-clockwise in raw coordinates is clockwise once the view flips Z.
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
-  DrawBatches(opaqueBatches, 0, opaqueBatches.size(), instanceBuffer_, lit_, true);
+  DrawBatches(opaqueBatches, 0, opaqueBatches.size(), instanceBuffer_, lit, true);
   if (cam.clearFlags == ClearFlags::Skybox) DrawSky(s, viewProj);
   if (!transparentBatches.empty()) {
-    lit_.Use();
+    lit.Use();
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, sampledShadow_);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glEnable(GL_CULL_FACE);
-    DrawBatches(transparentBatches, 0, transparentBatches.size(), instanceBuffer_, lit_, true);
+    DrawBatches(transparentBatches, 0, transparentBatches.size(), instanceBuffer_, lit, true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }

@@ -32,10 +32,11 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uCameraPos;
 uniform float uFogDensity;
+uniform vec2 uShadowFade;  // where shadows start fading out along the view, and 1 / how far
 out vec4 vAmbientFog;  // light that shadows leave alone, and the fog amount
 out vec4 vSunSpec;     // sunlight on the surface, and the highlight's strength
 out vec3 vUvSunward;   // texture position, and how much the view looks toward the sun
-out vec3 vShadow;
+out vec4 vShadow;  // the map's lookup, and how far shadows have faded out (1: gone)
 
 // Schlick's stand-in for pow(x, n).
 float PowApprox(float x, float n) { return x / (n - n * x + x); }
@@ -67,8 +68,9 @@ void main() {
   sunward *= sunward;
   sunward *= sunward;
   vUvSunward = vec3(aUv * uUvTransform.xy + uUvTransform.zw, sunward * sunward);
-  vShadow = (uLightViewProj * vec4(world.xyz + n * uNormalBias, 1.0)).xyz * 0.5 + 0.5;
+  vShadow.xyz = (uLightViewProj * vec4(world.xyz + n * uNormalBias, 1.0)).xyz * 0.5 + 0.5;
   vShadow.z = min(vShadow.z, 1.0);
+  vShadow.w = clamp((d - uShadowFade.x) * uShadowFade.y, 0.0, 1.0);
   gl_Position = uViewProj * world;
 }
 )";
@@ -85,13 +87,27 @@ uniform vec3 uSunFogColor;
 in vec4 vAmbientFog;
 in vec4 vSunSpec;
 in vec3 vUvSunward;
-in vec3 vShadow;
+in vec4 vShadow;
 out vec4 fragColor;
 
 // One tap: the sampler's linear filter already blends the four nearest comparisons. Beyond
 // the map's sides the lookup lands on its clear edge ring, beyond its far end the depth is
-// clamped, so neither needs a test here.
-float Shadow() { return max(texture(uShadowMap, vShadow), 1.0 - uReceiveShadows); }
+// clamped, so neither needs a test here. The soft variant takes four such taps a texel apart
+// diagonally: a penumbra three texels wide instead of a stair of single texels. Far off, the
+// shadow fades out before the map ends, so its edge never shows as a line.
+#ifdef QS_SOFT_SHADOWS
+uniform float uShadowTexel;
+float Tap() {
+  float t = uShadowTexel;
+  return 0.25 * (texture(uShadowMap, vShadow.xyz + vec3(-t, -t, 0.0)) +
+                 texture(uShadowMap, vShadow.xyz + vec3(t, -t, 0.0)) +
+                 texture(uShadowMap, vShadow.xyz + vec3(-t, t, 0.0)) +
+                 texture(uShadowMap, vShadow.xyz + vec3(t, t, 0.0)));
+}
+#else
+float Tap() { return texture(uShadowMap, vShadow.xyz); }
+#endif
+float Shadow() { return max(Tap(), max(1.0 - uReceiveShadows, vShadow.w)); }
 
 void main() {
   vec4 t = texture(uTexture, vUvSunward.xy);
@@ -187,6 +203,62 @@ const char* const kSkyFragment = QS_SKY_COLOUR R"(
 in vec3 vDir;
 out vec4 fragColor;
 void main() { fragColor = vec4(SkyColour(normalize(vDir), 1.0), 1.0); }
+)";
+
+// The resolve pass: the scene buffer drawn over the output as one screen rectangle, upscaled
+// by the texture's linear filter; the scene is opaque, its alpha 1 throughout. On a software
+// rasteriser every tap here costs some 5 ms at 1280 x 720, so the plain pass takes one.
+// Built with QS_EDGE_FILTER, edges are smoothed: where the luma of the four diagonal neighbours
+// shows an edge, the pixel is blended from taps along the edge rather than across it; flat
+// areas keep their one tap. The neighbours sit half a source texel out, so the linear filter
+// already averages each of them over four texels.
+const char* const kResolveVertex = R"(
+out vec2 vUv;
+void main() {
+  int i = gl_VertexID;
+  bool right = i == 1 || i == 2 || i == 4, top = i == 2 || i == 4 || i == 5;
+  vUv = vec2(right ? 1.0 : 0.0, top ? 1.0 : 0.0);
+  gl_Position = vec4(vUv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kResolveFragment = R"(
+uniform sampler2D uSource;
+uniform vec2 uTexel;  // one source texel, in texture coordinates
+in vec2 vUv;
+out vec4 fragColor;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+#ifndef QS_EDGE_FILTER
+  fragColor = texture(uSource, vUv);
+#else
+  vec3 m = texture(uSource, vUv).rgb;
+  vec2 h = uTexel * 0.5;
+  float nw = Luma(texture(uSource, vUv + vec2(-h.x, h.y)).rgb);
+  float ne = Luma(texture(uSource, vUv + vec2(h.x, h.y)).rgb);
+  float sw = Luma(texture(uSource, vUv + vec2(-h.x, -h.y)).rgb);
+  float se = Luma(texture(uSource, vUv + vec2(h.x, -h.y)).rgb);
+  float lm = Luma(m);
+  float lo = min(lm, min(min(nw, ne), min(sw, se)));
+  float hi = max(lm, max(max(nw, ne), max(sw, se)));
+  // Too little contrast to be an edge worth the taps (dark areas need less to show one).
+  if (hi - lo < max(0.03, hi * 0.12)) {
+    fragColor = vec4(m, 1.0);
+    return;
+  }
+  // Across the gradient is the edge's normal; the taps go along the edge.
+  vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+  float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
+  vec3 a = 0.5 * (texture(uSource, vUv + dir * (1.0 / 3.0 - 0.5)).rgb +
+                  texture(uSource, vUv + dir * (2.0 / 3.0 - 0.5)).rgb);
+  vec3 b = a * 0.5 + 0.25 * (texture(uSource, vUv - dir * 0.5).rgb +
+                             texture(uSource, vUv + dir * 0.5).rgb);
+  float lb = Luma(b);
+  fragColor = vec4(lb < lo || lb > hi ? a : b, 1.0);
+#endif
+}
 )";
 
 const char* const kOverlayVertex = R"(

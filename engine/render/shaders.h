@@ -10,6 +10,8 @@ extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kSkyGridVertex;
 extern const char* const kSkyGridFragment;
+extern const char* const kResolveVertex;
+extern const char* const kResolveFragment;
 extern const char* const kOverlayVertex;
 extern const char* const kOverlayFragment;
 }  // namespace qs::shaders

@@ -8,9 +8,12 @@ target_sources(quayside_engine PRIVATE
   render/mesh_renderer.cpp
   render/overlay.cpp
   render/pose_interpolation.cpp
+  render/quality.cpp
   render/render_target.cpp
   render/render_world.cpp
   render/renderer.cpp
+  render/renderer_quality.cpp
+  render/scene_buffer.cpp
   render/shaders.cpp
   render/texture.cpp
   render/window.cpp

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace qs {
@@ -34,8 +35,12 @@ void Texture::SetPixel(int x, int y, const Vec4& c) {
 void Texture::FillRect(int x0, int y0, int x1, int y1, const Vec4& c) {
   x0 = std::max(x0, 0), y0 = std::max(y0, 0);
   x1 = std::min(x1, width_), y1 = std::min(y1, height_);
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) SetPixel(x, y, c);
+  uint8_t rgba[4];
+  for (int i = 0; i < 4; ++i) rgba[i] = uint8_t(std::lround(Clamp01(c[i]) * 255.0f));
+  for (int y = y0; y < y1; ++y) {
+    uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(std::max(x0, 0))) * 4];
+    for (int x = x0; x < x1; ++x, p += 4) std::memcpy(p, rgba, 4);
+  }
 }
 
 namespace textures {
@@ -119,13 +124,137 @@ constexpr int kRail = 10;        // top and bottom rails
 constexpr int kCornerPost = 14;  // corner posts at both ends of a wall
 constexpr int kDoorRibs = 5;     // horizontal ribs on each door leaf
 
-void Logo(Texture& t, const Livery& l, int x0, int y0, int x1, int y1) {
-  const float cx = 0.5f * float(x0 + x1), cy = 0.5f * float(y0 + y1);
-  const float rx = 0.5f * float(x1 - x0), ry = 0.5f * float(y1 - y0);
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const float dx = (float(x) - cx) / rx, dy = (float(y) - cy) / ry;
-      bool on = false;
+// Lerp without the clamp, inlined: the blend weights below are in [0, 1] already.
+inline float Mix(float a, float b, float t) {
+  return a + (b - a) * t;
+}
+
+// Value noise along rows: the values Noise(x / cell.x, y / cell.y, period, seed) gives for x in
+// [0, width), with the per-column blend weights worked out once and the lattice blended once
+// per row, not four hashes a pixel.
+class NoiseRows {
+ public:
+  NoiseRows(int width, Vec2 cell, int period, uint32_t seed)
+      : cell_(cell), period_(period), seed_(seed) {
+    column_.resize(size_t(width));
+    weight_.resize(size_t(width));
+    for (int x = 0; x < width; ++x) {
+      const float xl = float(x) / cell.x;
+      const int xi = int(xl);
+      const float fx = xl - float(xi);
+      column_[size_t(x)] = xi;
+      weight_[size_t(x)] = fx * fx * (3 - 2 * fx);
+    }
+    lattice_.resize(size_t(column_.back()) + 2);
+    row_.resize(size_t(width));
+  }
+  const std::vector<float>& Row(int y) {
+    const float yl = float(y) / cell_.y;
+    const int yi = int(std::floor(yl));
+    const float fy = yl - float(yi), sy = fy * fy * (3 - 2 * fy);
+    auto at = [&](int i, int j) {
+      return Hash(uint32_t(((i % period_) + period_) % period_),
+                  uint32_t(((j % period_) + period_) % period_), seed_);
+    };
+    for (size_t i = 0; i < lattice_.size(); ++i)
+      lattice_[i] = Mix(at(int(i), yi), at(int(i), yi + 1), sy);
+    for (size_t x = 0; x < row_.size(); ++x) {
+      const size_t xi = size_t(column_[x]);
+      row_[x] = Mix(lattice_[xi], lattice_[xi + 1], weight_[x]);
+    }
+    return row_;
+  }
+
+ private:
+  Vec2 cell_;
+  int period_;
+  uint32_t seed_;
+  std::vector<int> column_;
+  std::vector<float> weight_, lattice_, row_;
+};
+
+// Clamps to [0, 1] with min and max, which compile to no branches.
+inline float Unit(float v) {
+  return std::min(std::max(v, 0.0f), 1.0f);
+}
+
+// A colour channel in [0, 1] as a byte, rounded; through int so it compiles to one conversion.
+inline uint8_t Byte(float unit) {
+  return uint8_t(int(unit * 255.0f + 0.5f));
+}
+
+inline float Fract(float v) {
+  return v - std::floor(v);
+}
+
+// Paints the whole 1024 x 512 pattern in one pass over the pixels: each pixel's colour is the
+// body shaded by grime and streaks, then by the face it lies on (ribs, rails, posts, door
+// leaves, roof), then the logo's marking over it. Text, bars and handles go on afterwards.
+void PaintContainerPixels(Texture& t, const Livery& l, uint32_t seed) {
+  const int sideY0 = kAtlasH / 2;
+  const Vec3 body(l.body), marking(l.marking);
+  // The logo keeps the shading under it: marking times the share of the body colour left.
+  const Vec3 logoTint = marking / glm::max(body, Vec3(0.05f));
+  const int lx0 = 360, lx1 = 760, ly0 = sideY0 + 60, ly1 = sideY0 + 200;
+  const float lcx = 0.5f * float(lx0 + lx1), lcy = 0.5f * float(ly0 + ly1);
+  const float lrx = 0.5f * float(lx1 - lx0), lry = 0.5f * float(ly1 - ly0);
+  const Vec4 d = glm::vec4(ContainerAtlas::kDoors) * Vec4(kAtlasW, kAtlasH, kAtlasW, kAtlasH);
+  const int dx0 = int(d.x), dy0 = int(d.y), dx1 = int(d.z), dy1 = int(d.w);
+  const Vec4 f = glm::vec4(ContainerAtlas::kFront) * Vec4(kAtlasW, kAtlasH, kAtlasW, kAtlasH);
+  const int fx1 = int(f.z);
+  // Shading that depends on the column only: the side's ribs and corner posts, the front's
+  // ribs and the roof's share of the lower half (the doors' leaves depend on the row too).
+  std::vector<float> sideK(kAtlasW), endK(kAtlasW);
+  for (int x = 0; x < kAtlasW; ++x) {
+    sideK[size_t(x)] = x < kCornerPost || x >= kAtlasW - kCornerPost
+                           ? 0.7f
+                           : Rib(Fract(float(x) * kSideRibs / float(kAtlasW)));
+    endK[size_t(x)] = x < fx1 ? Rib(Fract(float(x) * 12.0f / (f.z - f.x))) : 0.0f;
+  }
+  std::vector<float> rowK(kAtlasW);
+  NoiseRows grimeRows(kAtlasW, {16.0f, 16.0f}, kAtlasW / 16, seed);
+  NoiseRows streakRows(kAtlasW, {3.0f, 90.0f}, kAtlasW / 3, seed + 7);
+  for (int y = 0; y < kAtlasH; ++y) {
+    const std::vector<float>& grime = grimeRows.Row(y);
+    const std::vector<float>& streak = streakRows.Row(y);
+    const float streakDepth = 0.12f * float(y % sideY0) / float(sideY0);
+    const bool side = y >= sideY0;
+    const int fromBottom = y - sideY0, fromTop = kAtlasH - 1 - y;
+    const bool rail = side && (fromBottom < kRail || fromTop < kRail);
+    const float railK = fromTop < kRail && fromTop > kRail - 3 ? 1.2f : 0.8f;
+    const float doorK =
+        Rib(Fract(float(y - dy0) / float(dy1 - dy0) * kDoorRibs * 2.0f)) * 0.5f + 0.5f;
+    const float roofK = 1.1f + 0.08f * std::sin(float(y) * 0.6f);
+    const bool logoRow = y >= ly0 && y < ly1;
+    const float ldy = (float(y) - lcy) / lry;
+    // The face's shading of this row, then the colours in a loop without branches.
+    if (side) {
+      std::copy(sideK.begin(), sideK.end(), rowK.begin());
+      if (rail) std::fill(rowK.begin() + kCornerPost, rowK.end() - kCornerPost, railK);
+    } else {
+      const int edgeY = std::min(y - dy0, dy1 - 1 - y);
+      for (int x = dx0; x < dx1; ++x) {
+        const int edge = std::min({x - dx0, dx1 - 1 - x, edgeY});
+        float k = edge < 14 ? 0.72f : doorK;
+        if (std::abs(x - (dx0 + dx1) / 2) < 2) k = 0.35f;
+        rowK[size_t(x)] = k;
+      }
+      std::copy(endK.begin() + dx1, endK.begin() + fx1, rowK.begin() + dx1);
+      std::fill(rowK.begin() + fx1, rowK.end(), roofK);
+    }
+    uint8_t* row = &t.pixels()[size_t(y) * size_t(kAtlasW) * 4];
+    for (int x = 0; x < kAtlasW; ++x) {
+      const float shade =
+          (0.9f + 0.1f * grime[size_t(x)]) * (1.0f - streak[size_t(x)] * streakDepth);
+      const float k = rowK[size_t(x)];
+      uint8_t* px = row + size_t(x) * 4;
+      for (int i = 0; i < 3; ++i) px[i] = Byte(Unit(Unit(body[i] * shade) * k));
+      px[3] = 255;
+    }
+    if (!logoRow) continue;
+    for (int x = lx0; x < lx1; ++x) {
+      const float dx = (float(x) - lcx) / lrx, dy = ldy;
+      bool on;
       switch (l.logo) {
         case 0:
           on = std::fabs(dy) < 0.35f;
@@ -139,12 +268,15 @@ void Logo(Texture& t, const Livery& l, int x0, int y0, int x1, int y1) {
         default:
           on = int(std::floor((dx * 3.0f + dy) * 1.5f + 10.0f)) % 2 == 0 && std::fabs(dy) < 0.8f;
       }
-      if (on)
-        t.SetPixel(
-            x, y,
-            Vec4(Vec3(l.marking) * (Vec3(t.GetPixel(x, y)) / Vec3(glm::max(l.body, Vec4(0.05f)))),
-                 1));
+      if (!on) continue;
+      // Over the shaded wall worked out again in full precision, not from its bytes.
+      const float shade =
+          (0.9f + 0.1f * grime[size_t(x)]) * (1.0f - streak[size_t(x)] * streakDepth);
+      const float k = rowK[size_t(x)];
+      uint8_t* px = row + size_t(x) * 4;
+      for (int i = 0; i < 3; ++i) px[i] = Byte(Unit(logoTint[i] * Unit(Unit(body[i] * shade) * k)));
     }
+  }
 }
 
 }  // namespace
@@ -163,27 +295,7 @@ const std::vector<Livery>& Liveries() {
 
 std::shared_ptr<Texture> Container(const Livery& l, uint32_t seed) {
   auto t = std::make_shared<Texture>(kAtlasW, kAtlasH, "container " + l.name);
-  const int sideY0 = kAtlasH / 2;
-  // Walls: ribs along u, rails and corner posts, grime that runs down from the roof.
-  for (int y = 0; y < kAtlasH; ++y)
-    for (int x = 0; x < kAtlasW; ++x) {
-      const float grime =
-          0.9f + 0.1f * Noise(float(x) / 16.0f, float(y) / 16.0f, kAtlasW / 16, seed);
-      const float streak =
-          1.0f - 0.12f * Noise(float(x) / 3.0f, float(y) / 90.0f, kAtlasW / 3, seed + 7) *
-                     float(y % sideY0) / float(sideY0);
-      t->SetPixel(x, y, Shade(l.body, grime * streak));
-    }
-  for (int y = sideY0; y < kAtlasH; ++y)
-    for (int x = 0; x < kAtlasW; ++x) {
-      float k = Rib(std::fmod(float(x) * kSideRibs / float(kAtlasW), 1.0f));
-      const int fromBottom = y - sideY0, fromTop = kAtlasH - 1 - y;
-      if (fromBottom < kRail || fromTop < kRail)
-        k = fromTop < kRail && fromTop > kRail - 3 ? 1.2f : 0.8f;
-      if (x < kCornerPost || x >= kAtlasW - kCornerPost) k = 0.7f;
-      t->SetPixel(x, y, Shade(t->GetPixel(x, y), k));
-    }
-  Logo(*t, l, 360, sideY0 + 60, 760, sideY0 + 200);
+  PaintContainerPixels(*t, l, seed);
   const int dot = 6;
   Text(*t, l.name, 40, kAtlasH - 24, dot, l.marking);
   std::string number;
@@ -191,37 +303,65 @@ std::shared_ptr<Texture> Container(const Livery& l, uint32_t seed) {
   Text(*t, number, kAtlasW - 40 - int(number.size()) * 4 * 4, kAtlasH - 24, 4,
        Vec4(0.95f, 0.95f, 0.95f, 1));
 
-  // Door end: two leaves with horizontal ribs, a frame, four locking bars with handles.
+  // Door end: four locking bars with handles over the leaves, the operator's short name.
   const Vec4 d = glm::vec4(ContainerAtlas::kDoors) * Vec4(kAtlasW, kAtlasH, kAtlasW, kAtlasH);
   const int dx0 = int(d.x), dy0 = int(d.y), dx1 = int(d.z), dy1 = int(d.w);
-  for (int y = dy0; y < dy1; ++y)
-    for (int x = dx0; x < dx1; ++x) {
-      const float v = float(y - dy0) / float(dy1 - dy0);
-      float k = Rib(std::fmod(v * kDoorRibs * 2.0f, 1.0f)) * 0.5f + 0.5f;
-      const int edge = std::min({x - dx0, dx1 - 1 - x, y - dy0, dy1 - 1 - y});
-      if (edge < 14) k = 0.72f;
-      if (std::abs(x - (dx0 + dx1) / 2) < 2) k = 0.35f;
-      t->SetPixel(x, y, Shade(t->GetPixel(x, y), k));
-    }
   const int w = dx1 - dx0;
   for (int bar : {w * 18 / 100, w * 38 / 100, w * 62 / 100, w * 82 / 100}) {
     t->FillRect(dx0 + bar - 3, dy0 + 14, dx0 + bar + 3, dy1 - 14, Vec4(0.62f, 0.62f, 0.6f, 1));
     t->FillRect(dx0 + bar - 3, dy0 + 90, dx0 + bar + 12, dy0 + 98, Vec4(0.55f, 0.55f, 0.52f, 1));
   }
   Text(*t, l.name.substr(0, 4), dx0 + 30, dy1 - 30, 5, l.marking);
-
-  // Front end: plain ribbed wall; roof: shallow ribs across, weathered lighter.
-  const Vec4 f = glm::vec4(ContainerAtlas::kFront) * Vec4(kAtlasW, kAtlasH, kAtlasW, kAtlasH);
-  for (int y = int(f.y); y < int(f.w); ++y)
-    for (int x = int(f.x); x < int(f.z); ++x)
-      t->SetPixel(x, y,
-                  Shade(t->GetPixel(x, y), Rib(std::fmod(float(x) * 12.0f / (f.z - f.x), 1.0f))));
-  const Vec4 r = glm::vec4(ContainerAtlas::kRoof) * Vec4(kAtlasW, kAtlasH, kAtlasW, kAtlasH);
-  for (int y = int(r.y); y < int(r.w); ++y)
-    for (int x = int(r.x); x < int(r.z); ++x)
-      t->SetPixel(x, y, Shade(t->GetPixel(x, y), 1.1f + 0.08f * std::sin(float(y) * 0.6f)));
   t->Touch();
   return t;
+}
+
+ContainerSheet ContainerSheetFor(const std::vector<ContainerSheet::Box>& boxes, int shrink,
+                                 int gutter, int maxWidth) {
+  if (boxes.empty()) throw std::invalid_argument("container sheet: no boxes");
+  if (shrink < 1 || shrink > 64 || (shrink & (shrink - 1)) != 0)
+    throw std::invalid_argument("container sheet: shrink must be a power of two up to 64, not " +
+                                std::to_string(shrink));
+  const int w = kAtlasW / shrink, h = kAtlasH / shrink;
+  if (gutter < 0 || gutter > w) throw std::invalid_argument("container sheet: bad gutter");
+  const int cellW = w + 2 * gutter, cellH = h + 2 * gutter;
+  if (maxWidth < cellW) throw std::invalid_argument("container sheet: cells wider than the sheet");
+  const int columns = std::min(int(boxes.size()), maxWidth / cellW);
+  const int rows = (int(boxes.size()) + columns - 1) / columns;
+  ContainerSheet sheet;
+  sheet.texture = std::make_shared<Texture>(columns * cellW, rows * cellH, "container sheet");
+  sheet.texture->repeat = false;
+  Texture& dst = *sheet.texture;
+  const int n = shrink * shrink;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const auto full = Container(boxes[i].livery, boxes[i].seed);
+    const uint8_t* src = full->pixels().data();
+    const int cx = int(i) % columns * cellW, cy = int(i) / columns * cellH;
+    // Each cell pixel averages a shrink x shrink block; the gutter repeats the edge pixels.
+    for (int y = 0; y < cellH; ++y) {
+      const int sy = std::clamp(y - gutter, 0, h - 1) * shrink;
+      uint8_t* out = &dst.pixels()[(size_t(cy + y) * size_t(dst.width()) + size_t(cx)) * 4];
+      for (int x = 0; x < cellW; ++x, out += 4) {
+        const int sx = std::clamp(x - gutter, 0, w - 1) * shrink;
+        const uint8_t* p = src + (size_t(sy) * size_t(kAtlasW) + size_t(sx)) * 4;
+        if (shrink == 2) {  // the usual case, unrolled
+          const uint8_t* q = p + size_t(kAtlasW) * 4;
+          for (int c = 0; c < 4; ++c) out[c] = uint8_t((p[c] + p[c + 4] + q[c] + q[c + 4] + 2) / 4);
+          continue;
+        }
+        int sum[4] = {0, 0, 0, 0};
+        for (int j = 0; j < shrink; ++j, p += size_t(kAtlasW) * 4)
+          for (int k = 0; k < shrink; ++k)
+            for (int c = 0; c < 4; ++c) sum[c] += p[k * 4 + c];
+        for (int c = 0; c < 4; ++c) out[c] = uint8_t((sum[c] + n / 2) / n);
+      }
+    }
+    sheet.cells.push_back(Vec4(float(w) / float(dst.width()), float(h) / float(dst.height()),
+                               float(cx + gutter) / float(dst.width()),
+                               float(cy + gutter) / float(dst.height())));
+  }
+  dst.Touch();
+  return sheet;
 }
 
 std::shared_ptr<Texture> Asphalt(uint32_t seed) {

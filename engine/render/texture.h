@@ -68,6 +68,22 @@ struct ContainerAtlas {
 };
 // Corrugated walls with the operator's logo and a box number, ribbed doors with locking bars.
 std::shared_ptr<Texture> Container(const Livery& livery, uint32_t seed = 1);
+// Many boxes' textures in one, so a level holds one texture (and uploads one) instead of one a
+// livery: each box painted as Container paints it, shrunk `shrink` times (a power of two) by
+// averaging, in its own cell with a gutter of `gutter` repeated edge pixels so the mipmaps do
+// not bleed one livery into the next. Cells fill rows of at most `maxWidth` pixels.
+struct ContainerSheet {
+  struct Box {
+    Livery livery;
+    uint32_t seed = 1;
+  };
+  std::shared_ptr<Texture> texture;
+  // Per box, in order: the uv scale (x, y) and offset (z, w) that map ContainerAtlas onto its
+  // cell, for Material::SetTextureScale / SetTextureOffset of "_MainTex".
+  std::vector<Vec4> cells;
+};
+ContainerSheet ContainerSheetFor(const std::vector<ContainerSheet::Box>& boxes, int shrink = 2,
+                                 int gutter = 4, int maxWidth = 2048);
 // Grey asphalt with a dashed white centre line and solid edge lines along v, one lane per tile.
 std::shared_ptr<Texture> Asphalt(uint32_t seed = 2);
 // Tileable rippled water.

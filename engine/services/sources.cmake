@@ -1,4 +1,5 @@
 target_sources(quayside_engine PRIVATE
+  services/ad_service.cpp
   services/file_storage.cpp
   services/game_services.cpp
   services/secure_prefs.cpp

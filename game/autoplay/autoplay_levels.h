@@ -18,13 +18,13 @@ namespace qs {
 // or reachstacker's own area (the RTG block, the ship, the portal crane area, an outer reach
 // line) is "InArea": the driver knows its machine and reads the place from the level.
 enum class PickUpFrom {
-  kNone,            // the step moves no container (a truck drive, a wait)
-  kMarkedOnLine,    // the marked container on one of the 18 lines
-  kLoose,           // the loose container
-  kMarkedOnTrain,   // the marked container on the train
-  kMarkedInArea,    // a marked container in the machine's own area
-  kTrailer,         // off the port truck's trailer
-  kAutoTruck,       // off the automatic truck's trailer
+  kNone,           // the step moves no container (a truck drive, a wait)
+  kMarkedOnLine,   // the marked container on one of the 18 lines
+  kLoose,          // the loose container
+  kMarkedOnTrain,  // the marked container on the train
+  kMarkedInArea,   // a marked container in the machine's own area
+  kTrailer,        // off the port truck's trailer
+  kAutoTruck,      // off the automatic truck's trailer
 };
 enum class SetDownAt {
   kNone,
@@ -64,12 +64,36 @@ struct AutoplayLevel {
 inline constexpr std::array kAutoplayLevels{
     AutoplayLevel{1, {{{kSideloader, PickUpFrom::kMarkedOnLine, SetDownAt::kDropPlace}}}},
     AutoplayLevel{2, {{{kSideloader, PickUpFrom::kLoose, SetDownAt::kDestinationOnLine}}}},
+    AutoplayLevel{3,
+                  {{{kSideloader, PickUpFrom::kMarkedOnLine, SetDownAt::kTrailer},
+                    {kPortTruck, PickUpFrom::kNone, SetDownAt::kTrailerPlace}}}},
+    AutoplayLevel{4,
+                  {{{kPortTruck, PickUpFrom::kNone, SetDownAt::kTrailerPlace},
+                    {kPortTruck, PickUpFrom::kNone, SetDownAt::kNextMachine},
+                    {kSideloader, PickUpFrom::kTrailer, SetDownAt::kDestinationOnLine}}}},
+    AutoplayLevel{5,
+                  {{{kStraddle, PickUpFrom::kMarkedOnLine, SetDownAt::kTrailer},
+                    {kPortTruck, PickUpFrom::kNone, SetDownAt::kTrailerPlace}}}},
     AutoplayLevel{7, {{{kSideloader, PickUpFrom::kLoose, SetDownAt::kDestinationOnTrain}}}},
     AutoplayLevel{8, {{{kSideloader, PickUpFrom::kMarkedOnTrain, SetDownAt::kDropPlace}}}},
+    AutoplayLevel{10,
+                  {{{kPortTruck, PickUpFrom::kNone, SetDownAt::kTrailerPlace},
+                    {kPortTruck, PickUpFrom::kNone, SetDownAt::kNextMachine},
+                    {kSideloader, PickUpFrom::kTrailer, SetDownAt::kDestinationOnTrain}}}},
+    AutoplayLevel{11,
+                  {{{kPortTruck, PickUpFrom::kNone, SetDownAt::kNextMachine},
+                    {kRtgCrane, PickUpFrom::kMarkedInArea, SetDownAt::kTrailer},
+                    {kPortTruck, PickUpFrom::kNone, SetDownAt::kTrailerPlace}}}},
+    AutoplayLevel{12,
+                  {{{kPortTruck, PickUpFrom::kNone, SetDownAt::kTrailerPlace},
+                    {kPortTruck, PickUpFrom::kNone, SetDownAt::kNextMachine},
+                    {kRtgCrane, PickUpFrom::kTrailer, SetDownAt::kDestinationInArea}}}},
     AutoplayLevel{21, {{{kPortalCrane, PickUpFrom::kAutoTruck, SetDownAt::kDestinationInArea}}}},
     AutoplayLevel{22, {{{kPortalCrane, PickUpFrom::kMarkedInArea, SetDownAt::kAutoTruck}}}},
     AutoplayLevel{23, {{{kShipCrane, PickUpFrom::kAutoTruck, SetDownAt::kDestinationInArea}}}},
     AutoplayLevel{24, {{{kShipCrane, PickUpFrom::kMarkedInArea, SetDownAt::kAutoTruck}}}},
+    AutoplayLevel{25, {{{kReachstacker, PickUpFrom::kMarkedInArea, SetDownAt::kDropPlace}}}},
+    AutoplayLevel{26, {{{kReachstacker, PickUpFrom::kLoose, SetDownAt::kDestinationInArea}}}},
 };
 
 // The row of a level, or nullptr when the autoplay cannot play it yet.

@@ -16,12 +16,16 @@ std::string_view OutcomeName(AutoplayOutcome outcome) {
       return "gameover";
     case AutoplayOutcome::kUnfinished:
       return "unfinished";
+    case AutoplayOutcome::kTestDrive:
+      return "testdrive";
   }
   return "unfinished";
 }
 
 int ExitCodeFor(AutoplayOutcome outcome) {
-  return outcome == AutoplayOutcome::kFinished ? kAutoplayExitFinished : kAutoplayExitFailed;
+  return outcome == AutoplayOutcome::kFinished || outcome == AutoplayOutcome::kTestDrive
+             ? kAutoplayExitFinished
+             : kAutoplayExitFailed;
 }
 
 std::optional<AutoplayOutcome> JudgeLevel(const LevelView& v) {
@@ -40,6 +44,9 @@ std::optional<AutoplayOutcome> JudgeLevel(const LevelView& v) {
 std::string FormatResultLine(const AutoplayResult& r) {
   char time[32];
   std::snprintf(time, sizeof time, "%.2f", double(r.time));
+  if (r.level == -1)
+    return "test drive " + r.machine + " " + std::string(OutcomeName(r.outcome)) + " time " + time +
+           " moved " + DecimalText(TwoDecimals(r.moved));
   return "level " + std::to_string(r.level) + " " + std::string(OutcomeName(r.outcome)) + " time " +
          time + " distance " + DecimalText(TwoDecimals(r.distance)) + " angle " +
          DecimalText(TwoDecimals(r.angle)) + " points " + std::to_string(r.points);

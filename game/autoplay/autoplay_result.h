@@ -12,9 +12,11 @@
 
 namespace qs {
 
-enum class AutoplayOutcome { kFinished, kTimeout, kGameOver, kUnfinished };
+// kTestDrive: a test drive (which has no level end) in which a marked container was moved.
+enum class AutoplayOutcome { kFinished, kTimeout, kGameOver, kUnfinished, kTestDrive };
 
-// Exit codes of an autoplay run: only a finished level is a success.
+// Exit codes of an autoplay run: only a finished level, or a test drive that moved a container,
+// is a success.
 inline constexpr int kAutoplayExitFinished = 0;
 inline constexpr int kAutoplayExitFailed = 1;
 // The level has no driver yet (a machine or sequence the autoplay cannot operate).
@@ -48,9 +50,14 @@ struct AutoplayResult {
   float distance = 0.0f;  // placement, metres (as the level end rounded it)
   float angle = 0.0f;     // placement, degrees
   int points = 0;         // the level's points (0 unless finished)
+  // A test drive (level -1): the machine driven and how far the container it moved came from
+  // where it stood.
+  std::string machine;
+  float moved = 0.0f;
 };
 
-// "level 1 finished time 61.27 distance 0.12 angle 0.3 points 1234"
+// "level 1 finished time 61.27 distance 0.12 angle 0.3 points 1234"; a test drive's:
+// "test drive reachstacker testdrive time 58.10 moved 9.42"
 std::string FormatResultLine(const AutoplayResult& r);
 
 }  // namespace qs

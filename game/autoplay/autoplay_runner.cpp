@@ -1,15 +1,22 @@
 #include "game/autoplay/autoplay_runner.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
+#include "engine/core/transform.h"
 #include "engine/input/scripted_input.h"
+#include "engine/physics/configurable_joint.h"
+#include "engine/physics/rigid_body.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/game_scene_loader.h"
 #include "game/input/uni_input.h"
 #include "game/scenes/scenes.h"
+#include "game/vehicles/common/machine_table.h"
 
 namespace qs {
 
@@ -20,6 +27,14 @@ bool Showing(const Ref<SceneObject>& o) {
 // Between presses of the switch key while a step's machine is not yet the one in use.
 constexpr float kBoardRetrySeconds = 1.0f;
 }  // namespace
+
+std::optional<AutoplayLevel> TestDriveRow(int machine) {
+  // The reachstacker takes the nearest marked box off an outer reach line and, backed out, sets
+  // it down in the lane: a test drive without an ad loaded lasts 35 s, no time for a drive.
+  if (machine == kReachstacker)
+    return AutoplayLevel{-1, {{{kReachstacker, PickUpFrom::kMarkedInArea, SetDownAt::kNone}}}};
+  return std::nullopt;
+}
 
 AutoplayRunner::AutoplayRunner(const AutoplayLevel& row, ScriptedInput* input)
     : row_(row), input_(input) {}
@@ -39,17 +54,40 @@ AutoplayResult AutoplayRunner::result() const {
   r.level = row_.level;
   r.outcome = AutoplayOutcome::kUnfinished;
   r.time = lastTime_;
+  if (testDrive() && !row_.steps.empty()) {
+    const MachineInfo* m = MachineByIndex(row_.steps[0].machine);
+    r.machine = m ? std::string(m->key) : "?";
+  }
   return r;
 }
 
+void AutoplayRunner::NoteContainers(GameController& gc) {
+  // Every container in the yard is a body held by its joint (to the ground or to a spreader).
+  for (ConfigurableJoint* j : gc.scene().FindObjectsOfType<ConfigurableJoint>())
+    containersAtStart_.push_back(j->transform().position());
+}
+
+float AutoplayRunner::FarthestMoved(GameController& gc) const {
+  // A spreader may re-seat what it grips as a new object, so a box is not followed by identity:
+  // what counts is a container standing away from every place where one stood at the start.
+  float most = 0.0f;
+  for (ConfigurableJoint* j : gc.scene().FindObjectsOfType<ConfigurableJoint>()) {
+    const Vec3 at = j->transform().position();
+    float nearest = 1e30f;
+    for (const Vec3& p : containersAtStart_) nearest = std::min(nearest, glm::length(at - p));
+    if (!containersAtStart_.empty()) most = std::max(most, nearest);
+  }
+  return most;
+}
+
 void AutoplayRunner::Finish(GameController& gc, AutoplayOutcome outcome) {
-  AutoplayResult r;
-  r.level = row_.level;
+  AutoplayResult r = result();
   r.outcome = outcome;
   r.time = gc.timeElapsed;
   r.distance = gc.distance;
   r.angle = gc.angle;
   r.points = outcome == AutoplayOutcome::kFinished ? gc.totalXP : 0;
+  if (testDrive()) r.moved = FarthestMoved(gc);
   result_ = r;
   keys_.ReleaseAll();
   if (input_) input_->AddFrame(keys_.TakeFrame());
@@ -87,7 +125,15 @@ MachineDriver* AutoplayRunner::StepDriver(GameController& gc) {
 void AutoplayRunner::OnEndFrame() {
   if (result_) return;
   GameController* gc = FindController();
-  if (!gc) return;
+  if (!gc) {
+    // The game left the level scene by itself (a test drive's time ran out): nothing more comes.
+    if (lastController_) {
+      result_ = result();
+      Log::Debug("autoplay: the level scene was left: " + FormatResultLine(*result_));
+      Application::Quit();
+    }
+    return;
+  }
   lastController_ = gc;
   unscaledSeconds_ += Time::unscaledDeltaTime();
   lastTime_ = gc->timeElapsed;
@@ -105,6 +151,10 @@ void AutoplayRunner::OnEndFrame() {
   if (!outcome &&
       unscaledSeconds_ > double(gc->levelTimeLimit + kUnfinishedGraceSeconds + kSlackSeconds))
     outcome = AutoplayOutcome::kUnfinished;
+  // A test drive ends with its one step: a success if a container has been moved.
+  if (!outcome && testDrive() && driver_ && driver_->done())
+    outcome = FarthestMoved(*gc) > kMovedMetres ? AutoplayOutcome::kTestDrive
+                                                : AutoplayOutcome::kUnfinished;
   if (outcome) {
     Finish(*gc, *outcome);
     return;
@@ -119,6 +169,9 @@ void AutoplayRunner::OnEndFrame() {
     keys_.Tap(DriveKey::kSkip);
   } else if (Time::timeScale() != 1.0f) {
     keys_.ReleaseAll();
+  } else if (testDrive() && containersAtStart_.empty()) {
+    // The yard as it stands once the fly-over has handed over, before the first key.
+    NoteContainers(*gc);
   } else if (MachineDriver* driver = StepDriver(*gc)) {
     driver->Drive(*gc, Time::deltaTime(), keys_);
     const std::string status = driver->status();

@@ -6,13 +6,20 @@
 // The run skips the fly-over with the space bar, as a keyboard player may, and plays in the
 // keyboard control scheme (the level's control-scheme button, pressed once if the touch scheme
 // is on): in the touch scheme the ramps follow the on-screen thumbs, not the keys.
+//
+// A test drive (row level -1) has no level end: the run ends once its one step's driver is done,
+// and succeeds only if a container then stands more than kMovedMetres from every place where one
+// stood when the machine was handed over; the run judges that itself, not the driver. A test drive
+// the game ends (back to the menu) is unfinished.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/frame_loop.h"
+#include "engine/core/math.h"
 #include "game/autoplay/autoplay_result.h"
 #include "game/autoplay/key_writer.h"
 #include "game/autoplay/machine_driver.h"
@@ -21,6 +28,11 @@ namespace qs {
 
 class GameController;
 class ScriptedInput;
+
+// The row the autoplay plays a test drive of `machine` (a vehicle index) with, or nothing while
+// it has no driver that can do it: take one of the test yard's marked containers and set it down
+// elsewhere.
+std::optional<AutoplayLevel> TestDriveRow(int machine);
 
 class AutoplayRunner : public EngineModule {
  public:
@@ -37,10 +49,17 @@ class AutoplayRunner : public EngineModule {
   // Real seconds the run may last beyond the level clock's own limit (a level that never starts
   // its clock, or a game stuck behind a panel, still ends).
   static constexpr float kSlackSeconds = 300.0f;
+  // A test drive's container counts as moved this far (metres, across the ground) from its start.
+  static constexpr float kMovedMetres = 2.0f;
 
  private:
   GameController* FindController() const;
   void Finish(GameController& gc, AutoplayOutcome outcome);
+  bool testDrive() const { return row_.level == -1; }
+  // Where the containers stand once a test drive's fly-over is over, and how far the container
+  // farthest from all of those places stands from them now.
+  void NoteContainers(GameController& gc);
+  float FarthestMoved(GameController& gc) const;
   // The current step's driver, once its machine is the one in use (boarding it with the switch
   // key if needed); nullptr while boarding.
   MachineDriver* StepDriver(GameController& gc);
@@ -56,6 +75,7 @@ class AutoplayRunner : public EngineModule {
   float lastTime_ = 0.0f, lastLimit_ = 0.0f;
   double unscaledSeconds_ = 0.0;
   std::string lastStatus_;
+  std::vector<Vec3> containersAtStart_;
 };
 
 }  // namespace qs

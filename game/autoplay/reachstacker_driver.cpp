@@ -18,6 +18,8 @@
 #include "game/flow/game_controller.h"
 #include "game/hud/attach_button_color_changer.h"
 #include "game/input/uni_input.h"
+#include "game/levels/container_templates.h"
+#include "game/levels/level_catalogue.h"
 #include "game/levels/yard_data.h"
 #include "game/vehicles/common/simple_car_controller.h"
 
@@ -37,21 +39,24 @@ struct Tuning {
   float stackStraight = 7.0f;    // the straight before a stack, where the lane allows
   float openStraight = 14.0f;    // ... and before a place on open ground
   float laneRun = 14.0f;         // the lane straight before the turn
-  float cruise = 24.0f;          // km/h on the yard route
+  float cruise = 38.0f;          // km/h on the yard route
   float finalTurnSpeed = 10.0f;  // km/h at most in the quarter turns onto and off the reach
   float turnSpeedShare = 0.9f;   // of the speed at which the lock just makes the turn: the keys
                                  // ramp, and a turn run wide ends off the place's line
   float turnSpeed = 16.0f;       // km/h at most through every bend
   float bendLook = 18.0f;        // metres ahead looked at for a bend
-  float decel = 1.5f;            // m/s^2 planned for the stop (full brake gives about 3)
+  float decel = 2.2f;            // m/s^2 planned for the stop (full brake gives about 5)
   float lookAheadMin = 3.0f, lookAheadPerKmh = 0.3f;
   float wheelbase = 6.0f;
   float maxSteerFallback = 45.0f;
-  float stopTolerance = 0.25f;   // metres of the final straight left when stopping
-  float hover = 1.3f;            // the spawn pivot over its mark before coming down
-  float boomTolerance = 0.08f;   // metres, height and reach of the pivot
-  float alongTolerance = 0.04f;  // metres, the pivot over its mark while lowering
-  float liftClear = 1.0f;        // lifted this far off the stack before backing out
+  float stopTolerance = 0.25f;     // metres of the final straight left when stopping
+  float hover = 1.3f;              // the spawn pivot over its mark before coming down
+  float boomTolerance = 0.08f;     // metres, height and reach of the pivot
+  float alongTolerance = 0.04f;    // metres, the pivot over its mark while lowering
+  float liftClear = 1.0f;          // lifted this far off the stack before backing out
+  float lowerStrength = 0.6f;      // of the lowering key at most, far over the mark
+  float openLowerPerMetre = 1.5f;  // ... over open ground, where nothing needs aiming at: key
+                                   // strength per metre left, up to full
   float stallSeconds = 0.8f;
   float stuckSeconds = 2.5f;
   float raiseOnRetry = 1.5f;
@@ -59,7 +64,7 @@ struct Tuning {
   int maxAttempts = 4;
   float reorientAngle = 75.0f;  // degrees off the route at the start: back round first
   float reorientDone = 35.0f;   // ... until this far off, which the route's first bend takes
-  float reorientSpeed = 5.0f;   // km/h backing round (reverse runs in gear 0: about 5)
+  float reorientSpeed = 5.0f;   // km/h backing round (reverse runs in gear 0: up to about 7)
   float setDownLateral = 0.6f;  // metres off the place's line beyond which it comes up again
   float realignBack = 5.0f;     // metres backed off for it
   float realignSpeed = 5.0f;    // km/h coming up again
@@ -71,8 +76,25 @@ struct Tuning {
   float tailHalfWidth = 2.0f;    // ... and its half width
   float turnRoundCost = 150.0f;  // metres added to a route that starts back past the machine
   float endWaitSeconds = 8.0f;
+  float lineHalfWidth = 1.5f;  // an outer reach line's stacks, across it and past its ends
+  float lineEndSlack = 7.0f;
+  float testDriveBack = 3.0f;       // metres backed out before setting the box down, at least,
+  float testDriveBackMost = 12.0f;  // ... at most
+  float setDownMargin = 1.2f;  // metres of open ground kept beside a box set down: half a metre,
+                               // and what a box 5 degrees off square swings out at its ends
+  float testDriveBackSpeed = 6.0f;
+  float testDriveLift = 0.4f;        // metres: it backs straight out, clear of the box under it
+  float testDriveHeightCost = 4.0f;  // metres of way a metre of the box's height counts as
+  // Tracking the final turn: from this many route points before it, the feedback per metre off
+  // the route and per radian off its heading (about critically damped over 3 m), and how far
+  // ahead the route's curvature is read (the keys take about a third of a second to ramp).
+  size_t trackBefore = 3;
+  float trackLateralGain = 0.12f, trackHeadingGain = 0.7f;
+  float trackPreviewMin = 0.5f, trackPreviewSeconds = 0.35f;
 };
 const Tuning kT{};
+// A box's middle over the ground it stands on.
+constexpr float kBoxHalfHeight = kContainerLocalSize.y * 0.5f;
 
 Vec2 Xz(const Vec3& v) {
   return {v.x, v.z};
@@ -149,7 +171,8 @@ const char* PhaseName(ReachstackerDriver::Phase p) {
 
 }  // namespace
 
-ReachstackerDriver::ReachstackerDriver(const AutoplayStep& step) : step_(step) {}
+ReachstackerDriver::ReachstackerDriver(const AutoplayStep& step, bool testDrive)
+    : step_(step), testDrive_(testDrive) {}
 ReachstackerDriver::~ReachstackerDriver() = default;
 
 std::string ReachstackerDriver::status() const {
@@ -216,6 +239,47 @@ SceneObject* ReachstackerDriver::FindPickUp(GameController& gc) const {
       return &j->gameObject();
   }
   return nullptr;
+}
+
+// Whether `p` stands on one of the outer reach lines: a column of stacks running along world Z
+// from its corner.
+bool ReachstackerDriver::OnOuterReachLine(GameController& gc, Vec3 p) const {
+  const YardArea* a = gc.yard ? gc.yard->area(std::string(AreaName(Area::OuterReach))) : nullptr;
+  if (!a) return false;
+  for (const std::string& name : a->corners) {
+    const auto it = gc.yard->corners.find(name);
+    if (it == gc.yard->corners.end()) continue;
+    const Vec3 c = it->second.position;
+    const float along = p.z - c.z, across = p.x - c.x;
+    if (std::fabs(across) < kT.lineHalfWidth && along > -kT.lineEndSlack &&
+        along < float(a->l - 1) * a->z + kT.lineEndSlack)
+      return true;
+  }
+  return false;
+}
+
+// The test yard marks boxes in every crane's reach (its target1 is one in the ship): the one to
+// take is the marked one on an outer reach line quickest to take: the shortest way to stand at
+// it, a higher box counting as a longer way.
+SceneObject* ReachstackerDriver::QuickestMarked(GameController& gc) {
+  if (!gc.arrowGreen) return nullptr;
+  const std::string& arrow = gc.arrowGreen->name;
+  SceneObject* best = nullptr;
+  float bestWay = 1e30f;
+  for (ConfigurableJoint* j : gc.scene().FindObjectsOfType<ConfigurableJoint>()) {
+    SceneObject* box = &j->gameObject();
+    bool marked = false;
+    for (Transform* c : box->transform().children())
+      if (c->gameObject().name == arrow) marked = true;
+    const Vec3 p = box->transform().position();
+    if (!marked || !OnOuterReachLine(gc, p)) continue;
+    Plan(gc, box);
+    // Each metre up is lifted and let down again on the way.
+    float way = (p.y - v_.y) * kT.testDriveHeightCost;
+    for (size_t k = 1; k < route_.size(); ++k) way += glm::length(route_[k] - route_[k - 1]);
+    if (way < bestWay) bestWay = way, best = box;
+  }
+  return best;
 }
 
 SceneObject* ReachstackerDriver::FindSetDown(GameController& gc) const {
@@ -289,6 +353,7 @@ void ReachstackerDriver::Plan(GameController& gc, SceneObject* mark) {
     if (length < bestWay) bestWay = length, g = gs, arc = turn, radius = r0, yard = way;
   }
   turnSpeed_ = TurnSpeedFor(radius);
+  turnRadius_ = radius;
   const Vec2 a = arc.front();
   route_.clear();
   route_.push_back(front);
@@ -339,6 +404,22 @@ void ReachstackerDriver::Plan(GameController& gc, SceneObject* mark) {
     }
   // No turn fits: straight back into the lane, and the next plan finds its way from there.
   if (exitArc_.empty()) exitArc_ = {end, end - f * 5.0f};
+  // A test drive sets the box down in the lane, straight out from its row: as far back as it
+  // takes for the box to come down on open ground (a box reached over a lower row would
+  // otherwise land on that row).
+  if (testDrive_ && !loaded_) {
+    float back = kT.testDriveBack;
+    const Vec2 along = RightOf(f);
+    while (turnRoom_ && back < kT.testDriveBackMost &&
+           !turnRoom_->BodyClear(at - f * back, along, kContainerLocalSize.x * 0.5f,
+                                 kContainerLocalSize.z * 0.5f + kT.setDownMargin))
+      back += 0.5f;
+    // Points every half metre: backing out stops at the last one it comes nearest to.
+    exitArc_.clear();
+    for (float d = 0.0f; d < back + 0.3f; d += 0.5f) exitArc_.push_back(end - f * d);
+    exitArc_.push_back(end - f * (back + 0.3f));
+    exitSpeed_ = kT.testDriveBackSpeed;
+  }
   char line[200];
   std::snprintf(line, sizeof line,
                 "autoplay: reachstacker route of %zu points to stand at (%.2f, %.2f) facing "
@@ -464,9 +545,13 @@ bool ReachstackerDriver::Follow(float dt, KeyWriter& keys) {
       aim = route_[i];
       break;
     }
-  const Vec2 d = aim - ref;
-  const float lat = glm::dot(d, RightOf(v_.fwd));
-  Steer(2.0f * lat / std::max(1.0f, glm::dot(d, d)), false, keys);
+  if (progress_ + kT.trackBefore >= arcStart_) {
+    Steer(TrackCurvature(ref, v), false, keys);
+  } else {
+    const Vec2 d = aim - ref;
+    const float lat = glm::dot(d, RightOf(v_.fwd));
+    Steer(2.0f * lat / std::max(1.0f, glm::dot(d, d)), false, keys);
+  }
   const float toStop = final ? std::max(0.0f, left) : remaining;
   float target = std::min(kT.cruise, std::sqrt(2.0f * kT.decel * toStop) * 3.6f + 1.0f);
   if (progress_ + 2 >= arcStart_) target = std::min(target, turnSpeed_);
@@ -488,6 +573,43 @@ bool ReachstackerDriver::Follow(float dt, KeyWriter& keys) {
   // Pedal down and not moving: against something.
   stuckTime_ = v < 0.3f ? stuckTime_ + dt : 0.0f;
   return false;
+}
+
+// The final turn and straight are tracked, not chased: pure pursuit cuts a tight turn's corner
+// by most of its look-ahead, and the straight after it is too short to take that back. The
+// route's own curvature, looked up a little ahead for the steering's ramp, is steered with
+// feedback on the fixed axle's distance off the route and its heading against it.
+float ReachstackerDriver::TrackCurvature(Vec2 ref, float kmh) const {
+  float bestD = 1e30f;
+  size_t seg = progress_ > 0 ? progress_ - 1 : 0;
+  Vec2 foot = route_[seg];
+  const size_t from = progress_ > 2 ? progress_ - 2 : 0;
+  for (size_t i = from; i + 1 < route_.size() && i < progress_ + 4; ++i) {
+    const Vec2 a = route_[i], b = route_[i + 1];
+    const Vec2 ab = b - a;
+    const float l2 = glm::dot(ab, ab);
+    if (l2 < 1e-6f) continue;
+    const float u = std::clamp(glm::dot(ref - a, ab) / l2, 0.0f, 1.0f);
+    const Vec2 p = a + ab * u;
+    const float d = glm::length(p - ref);
+    if (d < bestD) bestD = d, seg = i, foot = p;
+  }
+  const Vec2 tangent = Unit(route_[std::min(seg + 1, route_.size() - 1)] - route_[seg]);
+  const float lateral = glm::dot(foot - ref, RightOf(v_.fwd));
+  const float heading = AngleRight(v_.fwd, tangent) * kDeg2Rad;
+  // The route's curvature where the machine will be once the keys have ramped.
+  const float preview = kT.trackPreviewMin + kmh / 3.6f * kT.trackPreviewSeconds;
+  float curvature = 0.0f, run = glm::length(route_[seg + 1 < route_.size() ? seg + 1 : seg] - foot);
+  for (size_t i = seg + 1; i + 1 < route_.size(); ++i) {
+    const Vec2 a = route_[i] - route_[i - 1], b = route_[i + 1] - route_[i];
+    const float la = glm::length(a), lb = glm::length(b);
+    if (run >= preview) {
+      if (la > 1e-3f && lb > 1e-3f) curvature = AngleRight(a, b) * kDeg2Rad / (0.5f * (la + lb));
+      break;
+    }
+    run += lb;
+  }
+  return curvature + kT.trackLateralGain * lateral + kT.trackHeadingGain * heading;
 }
 
 bool ReachstackerDriver::Pose(float height, float reach, KeyWriter& keys) {
@@ -548,6 +670,8 @@ void ReachstackerDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
     }
     return stallTime_ > kT.stallSeconds;
   };
+  // The attach key: at once, and again each second the lamp has not answered.
+  auto tapDue = [&] { return phaseTime_ <= dt * 1.01f || std::fmod(phaseTime_, 1.0f) < dt; };
   auto stopBoom = [&] {
     for (DriveKey k : {DriveKey::kZ, DriveKey::kX, DriveKey::kQ, DriveKey::kE}) keys.Hold(k, false);
   };
@@ -563,7 +687,7 @@ void ReachstackerDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
     }
   };
   // The mark the spreader (or the carried box) goes to: the box's centre, or the place's.
-  const Vec3 markAt = mark_ ? mark_->transform().position() : Vec3(0.0f);
+  const Vec3 markAt = mark_ ? mark_->transform().position() : dropAt_;
   const float markHeight = markAt.y - v_.y;  // above the root
   const float markReach = glm::dot(Xz(markAt) - v_.pos, v_.fwd);
 
@@ -578,9 +702,27 @@ void ReachstackerDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
     case Phase::kPlan: {
       Speed(0, keys);
       stopBoom();
-      if (!loaded_) box_ = FindPickUp(gc);
+      if (!loaded_ && !(testDrive_ && box_))
+        box_ = testDrive_ ? QuickestMarked(gc) : FindPickUp(gc);
+      if (loaded_ && testDrive_) {
+        // Down on the ground where the spreader stands now: out of its row, in the lane.
+        const float ground = gc.yard ? gc.yard->groundY : v_.y;
+        const Vec2 at = v_.pos + v_.fwd * v_.pivotLocal.z;
+        dropAt_ = Vec3(at.x, ground + kBoxHalfHeight, at.y);
+        mark_ = nullptr;
+        standPos_ = v_.pos;
+        standFwd_ = v_.fwd;
+        // The spreader already stands over the spot: straight down.
+        Enter(Phase::kLower);
+        break;
+      }
       target_ = FindSetDown(gc);
       SceneObject* m = loaded_ ? target_.get() : box_.get();
+      if (!m && testDrive_) {
+        Log::Warning("autoplay: no marked container on an outer reach line to take");
+        Enter(Phase::kDone);
+        break;
+      }
       if (!m) break;
       Plan(gc, m);
       Enter(Phase::kDrive);
@@ -641,6 +783,14 @@ void ReachstackerDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
       // A box set down counts only within a metre of its place, and the spreader cannot shift
       // sideways: a machine that stopped off the line backs off and comes up along it again.
       const float lateral = glm::dot(Xz(markAt) - v_.pos, RightOf(v_.fwd));
+      if (phaseTime_ <= dt * 1.01f) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "autoplay: the reachstacker stands %.2f m off its mark's line, %.1f degrees "
+                      "off square, the turn in %.1f m wide",
+                      lateral, AngleRight(standFwd_, v_.fwd), turnRadius_);
+        Log::Debug(line);
+      }
       if (loaded_ && phaseTime_ < 0.1f && std::fabs(lateral) > kT.setDownLateral &&
           realigns_ < kT.maxRealigns) {
         ++realigns_;
@@ -692,7 +842,11 @@ void ReachstackerDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
       // The arc carries the spreader out as it comes down: the telescope holds it on its mark,
       // a little ahead of the drift the rest of the way will bring.
       const float e = markReach - v_.pivotLocal.z;
-      keys.Feather(DriveKey::kX, std::clamp(above * 0.5f, 0.25f, 0.6f), UniInput::xScale);
+      const bool open = testDrive_ && loaded_;
+      keys.Feather(DriveKey::kX,
+                   std::clamp(above * (open ? kT.openLowerPerMetre : 0.5f), 0.25f,
+                              open ? 1.0f : kT.lowerStrength),
+                   UniInput::xScale);
       if (e > kT.alongTolerance) {
         keys.Hold(DriveKey::kE, false);
         keys.Feather(DriveKey::kQ, StrengthFor(e, 0.2f), UniInput::qScale);
@@ -724,14 +878,14 @@ void ReachstackerDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
         watchValue_ = v_.pivot.y;
       } else if (phaseTime_ > 3.0f) {
         retry();
-      } else if (std::fmod(phaseTime_, 1.0f) < dt) {
+      } else if (tapDue()) {
         keys.Tap(DriveKey::kT);
       }
       break;
     case Phase::kLift:
       Speed(0, keys);
       keys.Hold(DriveKey::kX, false);
-      if (v_.pivot.y < watchValue_ + kT.liftClear) {
+      if (v_.pivot.y < watchValue_ + (testDrive_ ? kT.testDriveLift : kT.liftClear)) {
         keys.Feather(DriveKey::kZ, 0.8f, UniInput::zScale);
       } else {
         keys.Hold(DriveKey::kZ, false);
@@ -773,7 +927,7 @@ void ReachstackerDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
     case Phase::kRelease:
       Speed(0, keys);
       stopBoom();
-      if (std::fmod(phaseTime_, 1.0f) < dt) keys.Tap(DriveKey::kT);
+      if (tapDue()) keys.Tap(DriveKey::kT);
       if (!lampGreen && phaseTime_ > 0.2f) {
         released_ = true;
         Enter(Phase::kClear);
@@ -821,12 +975,14 @@ void ReachstackerDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
   }
 }
 
-std::unique_ptr<MachineDriver> MakeReachstackerDriver(const AutoplayLevel&,
+std::unique_ptr<MachineDriver> MakeReachstackerDriver(const AutoplayLevel& level,
                                                       const AutoplayStep& step) {
   const bool from = step.from == PickUpFrom::kMarkedInArea || step.from == PickUpFrom::kLoose;
-  const bool to = step.to == SetDownAt::kDropPlace || step.to == SetDownAt::kDestinationInArea;
+  // A test drive's step names no place: the box goes down in the lane (kNone).
+  const bool to = step.to == SetDownAt::kDropPlace || step.to == SetDownAt::kDestinationInArea ||
+                  (level.level == -1 && step.to == SetDownAt::kNone);
   if (!from || !to) return nullptr;
-  return std::make_unique<ReachstackerDriver>(step);
+  return std::make_unique<ReachstackerDriver>(step, level.level == -1);
 }
 
 }  // namespace qs

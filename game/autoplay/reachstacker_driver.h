@@ -10,9 +10,14 @@
 // way it came and turns into the lane, then the same again to the set-down place.
 //
 // The turns are checked for the counterweight too, which swings out wider than the middle; the
-// exit turn is the one whose way on does not start back past the machine. A box set down counts
-// only within a metre of its place and the spreader cannot shift sideways, so a machine that
-// stopped off the place's line backs off and comes up along it again.
+// exit turn is the one whose way on does not start back past the machine. The final turn and
+// straight are tracked on the route's own curvature with feedback on the distance and heading
+// off it, so the machine ends on the place's line: a box set down counts only within a metre of
+// its place and the spreader cannot shift sideways (a machine that still stopped off the line
+// backs off and comes up along it again).
+//
+// In a test drive the box is the quickest marked one on an outer reach line; the machine backs
+// straight out until the box is over open ground and sets it down there.
 //
 // Every phase watches its own progress (a stalled motion, a pedal that moves nothing) and falls
 // back to raising the boom and trying again.
@@ -33,12 +38,14 @@ class YardRoutes;
 
 class ReachstackerDriver : public MachineDriver {
  public:
-  explicit ReachstackerDriver(const AutoplayStep& step);
+  // `testDrive`: the test yard, where the box to take is the nearest marked one.
+  ReachstackerDriver(const AutoplayStep& step, bool testDrive = false);
   ~ReachstackerDriver() override;
 
   void Drive(GameController& gc, float dt, KeyWriter& keys) override;
   std::string status() const override;
-  bool done() const override { return released_; }
+  // Set down; or, in a test drive (which has no level end to wait for), given up.
+  bool done() const override { return released_ || (testDrive_ && phase_ == Phase::kDone); }
 
   enum class Phase {
     kWait,
@@ -70,9 +77,13 @@ class ReachstackerDriver : public MachineDriver {
   bool Look(GameController& gc, float dt);
   SceneObject* FindPickUp(GameController& gc) const;
   SceneObject* FindSetDown(GameController& gc) const;
+  SceneObject* QuickestMarked(GameController& gc);  // plans a route to each
+  bool OnOuterReachLine(GameController& gc, Vec3 p) const;
   // The route to stand square to `mark`'s long side at the reach, facing it.
   void Plan(GameController& gc, SceneObject* mark);
   bool Follow(float dt, KeyWriter& keys);
+  // The curvature to steer on the final turn and straight, the fixed axle at `ref`.
+  float TrackCurvature(Vec2 ref, float kmh) const;
   // How many of the arc's points put the machine's middle or its counterweight on a blocked
   // cell (0: the turn is free).
   int ArcBlocked(const std::vector<Vec2>& arc, Vec2 f) const;
@@ -86,6 +97,7 @@ class ReachstackerDriver : public MachineDriver {
   bool Loaded() const;
 
   AutoplayStep step_;
+  bool testDrive_ = false;
   Phase phase_ = Phase::kWait;
   bool loaded_ = false;    // the pick-up is done: the set-down's turn
   bool released_ = false;  // set down on its place
@@ -104,11 +116,13 @@ class ReachstackerDriver : public MachineDriver {
 
   Ref<SceneObject> root_, pivot_, boom_, head_;
   Ref<SceneObject> box_, target_, mark_;
+  Vec3 dropAt_{0.0f};  // the set-down point when no place object names it (a test drive)
   std::unique_ptr<YardRoutes> routes_, turnRoom_;
   std::vector<Vec2> route_;  // for the front axle
   size_t progress_ = 0;
   size_t arcStart_ = 0;  // where the final turn begins on route_
   float turnSpeed_ = 3.0f, exitSpeed_ = 3.0f;
+  float turnRadius_ = 0.0f;               // of the final turn, for the log
   Vec2 standPos_{0.0f}, standFwd_{1, 0};  // where the root stops, facing the mark
   std::vector<Vec2> exitArc_;             // the entry turn, backed out along in reverse
   float frontAxle_ = 2.4f;                // the fixed axle ahead of the root

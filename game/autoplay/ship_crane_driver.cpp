@@ -46,6 +46,9 @@ struct Tuning {
   float stallSeconds = 1.2f;  // the hoist stood still with X held: it met something
   float checkSeconds = 0.3f;
   float setDownReach = 0.2f;  // the box stopped this close over its place has arrived
+  // Having set a box on the port truck's trailer, the spreader goes this far over the box's
+  // roof before the truck is handed back: clear of the box as the truck drives off.
+  float leaveClearance = 2.0f;
   int maxTries = 4;
 };
 constexpr Tuning kT;
@@ -70,6 +73,8 @@ const char* PhaseName(ShipCraneDriver::Phase p) {
       return "check";
     case ShipCraneDriver::Phase::kWaitForTruck:
       return "wait for the truck";
+    case ShipCraneDriver::Phase::kLeave:
+      return "leave the trailer";
   }
   return "?";
 }
@@ -133,8 +138,8 @@ float ShipCraneDriver::ClearHeight(GameController& gc, bool carrying, Vec3 from,
     if (p.x < x0 || p.x > x1 || p.z < z0 || p.z > z1) continue;
     roof = std::max(roof, p.y + kT.boxHalfHeight);
   }
-  // The automatic truck's cab, when it is on the way.
-  if (const SimpleCarController* t = gc.truckAutoController.get()) {
+  // The truck's cab, when it is on the way.
+  if (const SimpleCarController* t = StepTruck(gc)) {
     const Vec3 p = t->transform().position();
     if (p.x > x0 && p.x < x1 && p.z > z0 && p.z < z1) roof = std::max(roof, p.y + kT.cabHeight);
   }
@@ -143,9 +148,27 @@ float ShipCraneDriver::ClearHeight(GameController& gc, bool carrying, Vec3 from,
   return std::min(top, roof + (carrying ? kT.boxHeight : 0.0f) + kT.clearMargin);
 }
 
+bool ShipCraneDriver::FromTrailer() const {
+  return step_.from == PickUpFrom::kAutoTruck || step_.from == PickUpFrom::kTrailer;
+}
+
+bool ShipCraneDriver::ToTrailer() const {
+  return step_.to == SetDownAt::kAutoTruck || step_.to == SetDownAt::kTrailer;
+}
+
+const TrailerController* ShipCraneDriver::StepTrailer(const GameController& gc) const {
+  const bool port = step_.from == PickUpFrom::kTrailer || step_.to == SetDownAt::kTrailer;
+  return port ? gc.trailerController.get() : gc.trailerAutoController.get();
+}
+
+const SimpleCarController* ShipCraneDriver::StepTruck(const GameController& gc) const {
+  const bool port = step_.from == PickUpFrom::kTrailer || step_.to == SetDownAt::kTrailer;
+  return port ? gc.vehicles[size_t(kPortTruck)].driving.get() : gc.truckAutoController.get();
+}
+
 bool ShipCraneDriver::TruckWaiting(GameController& gc, Vec3* pivot) const {
-  const SimpleCarController* truck = gc.truckAutoController.get();
-  const TrailerController* trailer = gc.trailerAutoController.get();
+  const SimpleCarController* truck = StepTruck(gc);
+  const TrailerController* trailer = StepTrailer(gc);
   const ShipCraneController* sc = gc.shipCraneScript.get();
   if (!truck || !trailer || !trailer->containerPivot || !sc) return false;
   // Standing, or all but: a laden truck may go on creeping at a walking child's pace after
@@ -173,11 +196,11 @@ bool ShipCraneDriver::ChooseJob(GameController& gc, ShipCraneController& sc) {
   const Vec3 spr = sc.SCSpreaderTrans->transform().position();
   Vec3 pivot;
   const bool truck = TruckWaiting(gc, &pivot);
-  const bool unloading = step_.from == PickUpFrom::kAutoTruck;
+  const bool unloading = FromTrailer();
+  const TrailerController* trailer = StepTrailer(gc);
   place_ = nullptr;
   if (unloading && !carrying) {
-    SceneObject* box =
-        gc.trailerAutoController ? gc.trailerAutoController->containerObject.get() : nullptr;
+    SceneObject* box = trailer ? trailer->containerObject.get() : nullptr;
     if (!truck || !box) return false;
     place_ = box;
     placeAt_ = box->transform().position();
@@ -185,8 +208,8 @@ bool ShipCraneDriver::ChooseJob(GameController& gc, ShipCraneController& sc) {
     return true;
   }
   if (!unloading && carrying) {
-    if (!truck || gc.trailerAutoController->containerObject) return false;
-    place_ = gc.trailerAutoController->containerPivot;
+    if (!truck || trailer->containerObject) return false;
+    place_ = trailer->containerPivot;
     placeAt_ = pivot;
     stopHeight_ = pivot.y;
     pickUp_ = false;
@@ -236,14 +259,14 @@ void ShipCraneDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
     logTime_ = 0.0f;
     Vec3 truck(0.0f);
     float kmh = 0.0f;
-    if (const SimpleCarController* t = gc.truckAutoController.get()) {
+    if (const SimpleCarController* t = StepTruck(gc)) {
       truck = t->transform().position();
       kmh = t->speedInKmH;
     }
     char line[260];
     std::snprintf(line, sizeof line,
                   "autoplay: ship crane %s, spreader (%.2f, %.2f, %.2f), place (%.2f, %.2f, "
-                  "%.2f)%s; automatic truck at (%.1f, %.1f) %.1f km/h",
+                  "%.2f)%s; truck at (%.1f, %.1f) %.1f km/h",
                   PhaseName(phase_), spr.x, spr.y, spr.z, placeAt_.x, placeAt_.y, placeAt_.z,
                   carrying ? ", carrying" : "", truck.x, truck.z, kmh);
     Log::Debug(line);
@@ -302,7 +325,7 @@ void ShipCraneDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
           keys.Hold(k, false);
       if (phaseTime_ > 0.5f) {
         Vec3 p;
-        if (TruckWaiting(gc, &p) || step_.from != PickUpFrom::kAutoTruck || carrying)
+        if (TruckWaiting(gc, &p) || !FromTrailer() || carrying)
           Enter(Phase::kChooseJob);
         else
           phaseTime_ = 0.0f;
@@ -330,7 +353,7 @@ void ShipCraneDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
       if (across(keys) ||
           glm::length(Vec2(placeAt_.x - spr.x, placeAt_.z - spr.z)) < kT.lowerWithin)
         Enter(Phase::kLower);
-      if (!pickUp_ && step_.to == SetDownAt::kAutoTruck) {
+      if (!pickUp_ && ToTrailer()) {
         Vec3 p;
         if (!TruckWaiting(gc, &p)) retry("the truck moved off");
       }
@@ -380,9 +403,18 @@ void ShipCraneDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
       StopAll(keys);
       if (phaseTime_ < kT.checkSeconds) break;
       // Set on the trailer, the trailer must now hold it.
-      if (!pickUp_ && step_.to == SetDownAt::kAutoTruck && !carrying && gc.trailerAutoController &&
-          !gc.trailerAutoController->containerObject)
-        Log::Warning("autoplay: the ship crane let a box go beside the trailer");
+      if (!pickUp_ && ToTrailer() && !carrying) {
+        const TrailerController* trailer = StepTrailer(gc);
+        if (trailer && !trailer->containerObject)
+          Log::Warning("autoplay: the ship crane let a box go beside the trailer");
+        else if (step_.to == SetDownAt::kTrailer) {
+          // The port truck's box is on: up out of the way, then the truck's turn.
+          tries_ = 0;
+          clearHeight_ = spr.y + kT.boxHeight + kT.leaveClearance;
+          Enter(Phase::kLeave);
+          break;
+        }
+      }
       if (pickUp_ == carrying) {
         tries_ = 0;
         Enter(Phase::kChooseJob);
@@ -390,13 +422,25 @@ void ShipCraneDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
         retry(pickUp_ ? "the box was not taken" : "the box was not let go");
       }
       break;
+    case Phase::kLeave:
+      for (DriveKey k :
+           {DriveKey::kA, DriveKey::kD, DriveKey::kW, DriveKey::kS, DriveKey::kX, DriveKey::kT})
+        keys.Hold(k, false);
+      keys.Hold(DriveKey::kZ, !done_);
+      if (spr.y >= clearHeight_ || sc->HoistTravel() >= sc->spreaderUpLimit) {
+        keys.Hold(DriveKey::kZ, false);
+        done_ = true;
+      }
+      break;
   }
 }
 
 std::unique_ptr<MachineDriver> MakeShipCraneDriver(const AutoplayLevel&, const AutoplayStep& step) {
   const bool unloading =
-      step.from == PickUpFrom::kAutoTruck && step.to == SetDownAt::kDestinationInArea;
-  const bool loading = step.from == PickUpFrom::kMarkedInArea && step.to == SetDownAt::kAutoTruck;
+      (step.from == PickUpFrom::kAutoTruck || step.from == PickUpFrom::kTrailer) &&
+      step.to == SetDownAt::kDestinationInArea;
+  const bool loading = step.from == PickUpFrom::kMarkedInArea &&
+                       (step.to == SetDownAt::kAutoTruck || step.to == SetDownAt::kTrailer);
   if (!unloading && !loading) return nullptr;
   return std::make_unique<ShipCraneDriver>(step);
 }

@@ -1,7 +1,13 @@
-// The ship crane driver: works the automatic-truck levels at the ship. Unloading, it takes the
-// box the automatic truck brings off its trailer and sets it on one of the lit destinations in
-// the ship; loading, it takes a marked box from the ship and sets it on the trailer once the
-// truck stands under the crane. It goes on until the level ends.
+// The ship crane driver: works the trailer that stands under the crane, the automatic truck's
+// or the port truck's. Unloading, it takes the box off the trailer and sets it on one of the lit
+// destinations in the ship; loading, it takes a marked box from the ship and sets it on the
+// trailer once the truck stands under the crane. With the automatic truck it goes on until the
+// level ends; with the port truck the step is done once the box rides on the trailer and the
+// spreader has gone up out of the truck's way.
+//
+// The trailer is read where it actually stands, as a player sees it under the crane: its box
+// place, each frame again (a parked truck may settle or creep), anywhere within the crane's
+// reach; only the truck's standing still is waited for.
 //
 // Every move is the same three-axis job: raise to a height that clears every stack (with the
 // carried box under it), run the crane along its rails (A/D) and the trolley along the boom
@@ -21,6 +27,8 @@
 namespace qs {
 
 class ShipCraneController;
+class SimpleCarController;
+class TrailerController;
 
 class ShipCraneDriver : public MachineDriver {
  public:
@@ -39,17 +47,25 @@ class ShipCraneDriver : public MachineDriver {
     kPress,
     kCheck,
     kWaitForTruck,
+    kLeave,
   };
+
+  bool done() const override { return done_; }
 
  private:
   void Enter(Phase p);
   // The height the spreader's underside must reach before it may move across the ship.
   float ClearHeight(GameController& gc, bool carrying, Vec3 from, Vec3 to) const;
-  // Remembers where the automatic truck's box place stands while the truck waits there.
+  // The step's trailer and its tractor: the automatic truck's, or the port truck's.
+  bool FromTrailer() const;
+  bool ToTrailer() const;
+  const TrailerController* StepTrailer(const GameController& gc) const;
+  const SimpleCarController* StepTruck(const GameController& gc) const;
+  // Remembers where the trailer's box place stands while the truck waits there.
   void NoteTruck(GameController& gc);
   // Chooses the next pick-up or set-down; false when there is nothing to do yet.
   bool ChooseJob(GameController& gc, ShipCraneController& sc);
-  // Whether the automatic truck stands still under the crane's rails, and where its trailer's
+  // Whether the step's truck stands still within the crane's reach, and where its trailer's
   // box place is.
   bool TruckWaiting(GameController& gc, Vec3* pivot) const;
   // Feathers one motion's pair of keys toward zero error; true once there and still.
@@ -71,6 +87,7 @@ class ShipCraneDriver : public MachineDriver {
   int tries_ = 0;
   Vec3 lastStand_{0.0f};  // the trailer's box place, where the truck last stood
   bool standing_ = false;
+  bool done_ = false;
 };
 
 }  // namespace qs

@@ -46,7 +46,9 @@ SideApproach PlanSideApproach(const YardRoutes* routes, Vec2 pos, Vec2 fwd, Vec2
     if (routes) {
       for (float l : {t.leadIn, t.leadIn * 0.75f, t.leadIn * 0.5f}) {
         bool clear = true;
-        for (float s = 0; s <= l && clear; s += 1.0f) clear = sideClear(park, h, s);
+        // ... and nothing stands on the line itself (a trailer parked across the lane).
+        for (float s = 0; s <= l && clear; s += 1.0f)
+          clear = sideClear(park, h, s) && routes->BodyClear(park - h * s, h, t.halfLength, 0.0f);
         if (clear) {
           leadIn = l;
           break;
@@ -64,7 +66,8 @@ SideApproach PlanSideApproach(const YardRoutes* routes, Vec2 pos, Vec2 fwd, Vec2
         // The whole machine, tail to nose, stands in the open there.
         bool open = true;
         for (float b = -t.halfLength; b <= t.halfLength && open; b += 1.0f)
-          open = routes->Clearance(park - h * (leadIn + e + b)) >= t.approachClearance;
+          open = routes->Clearance(park - h * (leadIn + e + b)) >= t.approachClearance &&
+                 !routes->Inside(park - h * (leadIn + e + b));
         if (!open) break;
         straight = leadIn + e;
       }
@@ -79,12 +82,16 @@ SideApproach PlanSideApproach(const YardRoutes* routes, Vec2 pos, Vec2 fwd, Vec2
                routes->Blocked(p - RightOf(h) * t.laneWidth) &&
                routes->Clearance(p) < t.corridorOpen;
       };
-      while (e < t.maxCorridor && !routes->Inside(park - h * e) && inLane(park - h * e)) e += 1.0f;
-      if (e > straight && e < t.maxCorridor && !routes->Inside(park - h * e)) {
+      // Not through something standing in the lane (a parked trailer): the body must fit.
+      auto fits = [&](float at) {
+        return routes->BodyClear(park - h * at, h, t.halfLength, t.laneBodyHalfWidth);
+      };
+      while (e < t.maxCorridor && fits(e) && inLane(park - h * e)) e += 1.0f;
+      if (e > straight && e < t.maxCorridor && fits(e)) {
         float widest = routes->Clearance(park - h * e);
         for (float f = e + 1.0f; f <= e + t.mouthRunOn; f += 1.0f) {
           const float c = routes->Clearance(park - h * f);
-          if (routes->Inside(park - h * f) || c < widest) break;
+          if (!fits(f) || c < widest) break;
           widest = c;
           e = f;
         }
@@ -108,7 +115,9 @@ SideApproach PlanSideApproach(const YardRoutes* routes, Vec2 pos, Vec2 fwd, Vec2
         const Vec2 p = side - h * (t.taper + e);
         // Not behind the machine: the run is there to straighten up, not to turn round for.
         if (glm::dot(p - start, fwd) < 0) continue;
-        if (routes->Clearance(p) >= t.approachClearance * 0.5f)
+        // Clearances leave out what is blocked without a costly margin (a parked trailer): the
+        // cell itself must be free too.
+        if (routes->Clearance(p) >= t.approachClearance * 0.5f && !routes->Blocked(p))
           taper.push_back(p);
         else
           taper.clear();
@@ -138,17 +147,24 @@ SideApproach PlanSideApproach(const YardRoutes* routes, Vec2 pos, Vec2 fwd, Vec2
       const std::vector<Vec2> yard = routes->Plan(start, goal);
       float run = 0;
       Vec2 prev = pos;
+      const float turnCos = std::cos(t.turnRoundAngle * kDeg2Rad);
       for (size_t i = 0; i < yard.size() && run < t.turnRoundSight; ++i) {
-        run += glm::length(yard[i] - prev);
+        // Heading back the way the machine came (a route that doubles back in a lane it cannot
+        // turn round in), or lying behind it.
+        const float step = glm::length(yard[i] - prev);
+        if (i > 0 && step > 1e-3f && glm::dot((yard[i] - prev) / step, fwd) < turnCos)
+          turnRound = true;
+        run += step;
         prev = yard[i];
         if (glm::length(yard[i] - pos) > t.startAhead &&
-            glm::dot(Unit(yard[i] - pos), fwd) < std::cos(t.turnRoundAngle * kDeg2Rad))
+            glm::dot(Unit(yard[i] - pos), fwd) < turnCos)
           turnRound = true;
       }
     }
     if (routes && t.poseRoutes && turnRound) {
       PoseRouteTuning pt;
       pt.centreAhead = t.turnCentreAhead;
+      pt.keyCell = t.poseKeyCell;
       pt.halfLength = t.halfLength;
       const PoseRoute pr = routes->PlanPose(pos, fwd, goal, h, pt);
       if (pr.ok) {
@@ -182,7 +198,9 @@ SideApproach PlanSideApproach(const YardRoutes* routes, Vec2 pos, Vec2 fwd, Vec2
     a.departurePoints = departure.size();
     for (size_t i = 1; i < a.route.size(); ++i)
       a.length += glm::length(a.route[i] - a.route[i - 1]);
-    if (glm::dot(lead - pos, fwd) < 0) a.length += t.turnRoundCost;
+    // A grid route that has to turn the machine round (the pose search found no way) is the
+    // last resort: the truck would try to turn where it cannot.
+    if (turnRound) a.length += t.turnRoundCost;
     a.ok = true;
     if (!best.ok || a.length < best.length) best = a;
 

@@ -34,6 +34,7 @@ struct SideApproachTuning {
   float corridorOpen = 4.0f;       // a lane between stacks opens where it has this much room
   float laneWidth = 6.0f;          // ... and is blocked this far out on both sides of the line
   float maxCorridor = 200.0f;      // ... within this far back along the straight
+  float laneBodyHalfWidth = 1.0f;  // ... where the body (this wide, beside the stacks) fits
   float mouthRunOn = 16.0f;        // past the mouth, on to where the open ground is widest
   float parallelRun = 30.0f;       // ... along which it runs straight before the taper
   float startAhead = 12.0f;        // the yard route starts this far ahead of the root
@@ -44,13 +45,15 @@ struct SideApproachTuning {
                                    // needs more room to turn round than the yard's lanes give
   float reverseAlignment = 0.7f;   // backing up to a lead-in: only when already facing its way
   float reverseRunUp = 20.0f;      // ... to this far beyond its start
-  float reverseCost = 1.5f;        // a metre backwards counts as this many
+  float reverseCost = 4.0f;        // a metre backwards counts as this many: first gear's
+                                   // walking pace against 20 km/h and more forwards
   // Routes that know the machine's heading (YardRoutes::PlanPose) where the search finds one;
   // the grid route with its departure and turn-round rules only where it does not.
   bool poseRoutes = true;
   float turnRoundSight = 30.0f;   // a grid route heading this far off the machine's way within
   float turnRoundAngle = 100.0f;  // ... its first metres asks for a turn-round
   float turnCentreAhead = 0.0f;   // the machine turns about this point ahead of its root
+  float poseKeyCell = 2.0f;       // the pose search's cells (PoseRouteTuning::keyCell)
 };
 
 struct SideApproach {

@@ -15,6 +15,7 @@
 #include "game/levels/yard_data.h"
 #include "game/vehicles/common/simple_car_controller.h"
 #include "game/vehicles/sideloader/sideloader_truck_controller.h"
+#include "game/vehicles/truck/trailer_controller.h"
 
 namespace qs {
 
@@ -29,16 +30,22 @@ struct Tuning {
   float openRunUp = 24.0f;    // the straight runs on this far back in open ground
   float reverseRunUp = 5.0f;  // ... and this far beyond the lead-in when backing up to it
   float turnCentreBehind = 2.66f;  // the fixed axles' middle behind the root
+  // The pose search's cells, metres: a 2.5 m truck in a lane between two lines has about a
+  // metre to spare on either side, and on coarser cells its way out hangs on where it stopped.
+  float poseKeyCell = 1.0f;
   float wheelbase = 9.8f;          // front axle to that middle
   float maxSteerFallback = 30.0f;  // degrees, if the driving model has none set
   float steerHalfAt = 20.0f;       // km/h at which the lock has fallen to half (if not set)
   float cruise = 24.0f;            // km/h on the route
   float approach = 5.0f;           // km/h over the lead-in's last 10 m
-  float besideStacks = 12.0f;      // km/h over the last slowPoints points of a route
+  float besideStacks = 15.0f;      // km/h over the last slowPoints points of a route
   size_t slowPoints = 12;
-  float creep = 1.2f;                                  // km/h for the last metre
-  float lateralAccel = 1.2f;                           // m/s^2 allowed in curves
-  float decel = 1.2f;                                  // m/s^2 planned when slowing for the end
+  float creep = 1.2f;         // km/h for the last metre
+  float lateralAccel = 1.2f;  // m/s^2 allowed in curves
+  float cornerSight = 60.0f;  // metres of the route ahead whose bends are slowed for
+  size_t cornerWindow = 2;    // a bend's curvature: the heading change over this many points
+                              // either side
+  float decel = 1.2f;         // m/s^2 planned when slowing for the end
   float lookAheadMin = 16.0f, lookAheadPerKmh = 0.3f;  // about twice the wheelbase: no weaving
   float stuckSeconds = 2.0f;   // pedal down and not moving: against something
   float turnGainRate = 0.02f;  // per frame, how fast the seen turning replaces the estimate
@@ -48,11 +55,14 @@ struct Tuning {
   float lineHeadingGain = 0.2f;  // 1/m: curvature per radian of heading off it
   float reverseSpeed = 8.0f;     // km/h backing up
   float reverseLookAhead = 10.0f;
-  float fullLockSpeed = 3.0f;    // km/h while the steering is at full lock: the lock is larger slow
+  float fullLockSpeed = 7.0f;    // km/h while the steering is at full lock: the lock is larger slow
   float unstickBack = 8.0f;      // metres to back away before planning again
   float halfLength = 8.5f;       // root to nose (and to tail)
   float contactRadius = 1.0f;    // an obstacle run into is taken as this big
   float alongTolerance = 0.06f;  // metres, spreader (or box) to its mark along the truck
+  // ... and beyond this, with the arms out, the mark has moved (a trailer that rolled): creep
+  // to it again before lowering.
+  float realignAlong = 0.2f;
   float acrossTolerance = 0.03f;  // metres, across (placed by the slide)
   float settleSpeed = 0.25f;      // km/h: standing
   float stallSeconds = 0.6f;      // a motion that has not moved for this long is at its end
@@ -61,7 +71,19 @@ struct Tuning {
   float rampStopFactor = 0.125f;  // metres a motion runs on per (scale)^2 after its key is let go
   int maxAttempts = 4;
   float boxHalfHeight = 1.295f;  // a box's roof above its centre
-  float roofClearance = 0.3f;    // the spreader (or a carried box) slides out this far over a roof
+  float roofClearance = 0.3f;    // the spreader slides out this far over a roof
+  // ... and a carried box this far over the roof it is to stand on: the lift at its top holds
+  // it 0.2 m over one box on a wagon.
+  float loadedClearance = 0.12f;
+  // A box already beside the truck is crept to, not planned to: this far off the parking line
+  // across (the slide takes it up), this many degrees off square, this far along.
+  float besideAcross = 0.65f, besideDegrees = 3.0f, besideAlong = 10.0f;
+  // Degrees off the line at a stop beyond which the arms are not put out: the box would hang
+  // askew over its place (the approach is made again).
+  float squareDegrees = 5.0f;
+  float seatedTolerance = 0.3f;  // metres, a box on the trailer's pivot
+  float switchReach = 9.0f;      // root to the tractor's root, inside the switch key's 10 m
+  float closeUpSpeed = 3.0f;     // km/h creeping toward the tractor
 };
 constexpr Tuning kT{};
 
@@ -135,6 +157,10 @@ const char* PhaseName(SideloaderDriver::Phase p) {
       return "release";
     case P::kClear:
       return "wait for the level end";
+    case P::kStowArms:
+      return "bring the arms in";
+    case P::kCloseUp:
+      return "close up to the truck";
     case P::kBackOff:
       return "back off to approach again";
     case P::kUnstick:
@@ -161,6 +187,40 @@ void SideloaderDriver::Enter(Phase p) {
   phaseTime_ = 0;
   stallTime_ = 0;
   watchValue_ = 1e9f;
+}
+
+SceneObject* SideloaderDriver::TrailerPivot(GameController& gc) const {
+  TrailerController* t = gc.trailerController.get();
+  return t ? (t->containerPivot ? t->containerPivot.get() : &t->gameObject()) : nullptr;
+}
+
+SceneObject* SideloaderDriver::TrailerBox(GameController& gc) const {
+  TrailerController* t = gc.trailerController.get();
+  return t ? t->containerObject.get() : nullptr;
+}
+
+bool SideloaderDriver::Carrying(GameController& gc) const {
+  const SideloaderTruckController* sl = gc.sideloaderTruckScript.get();
+  return sl && sl->coupling.containerConnected;
+}
+
+bool SideloaderDriver::BesideAlready(SceneObject* box) {
+  const Vec2 at = Xz(box->transform().position());
+  Vec2 axis = Unit(Xz(box->transform().right()));
+  if (glm::dot(axis, v_.fwd) < 0) axis = -axis;
+  if (std::fabs(AngleRight(v_.fwd, axis)) > kT.besideDegrees) return false;
+  const Vec2 d = at - v_.pos;
+  const float across = glm::dot(d, RightOf(axis)) - kT.parkOffset;
+  const float along = glm::dot(d, axis) - v_.spreaderLocal.z;
+  if (std::fabs(across) > kT.besideAcross || std::fabs(along) > kT.besideAlong) return false;
+  parkFwd_ = axis;
+  parkPos_ = at - RightOf(axis) * kT.parkOffset - axis * v_.spreaderLocal.z;
+  route_.clear();
+  progress_ = 0;
+  reverseUntil_ = 0;
+  Log::Debug("autoplay: the container stands beside the sideloader, " + std::to_string(across) +
+             " m across and " + std::to_string(along) + " m along its mark");
+  return true;
 }
 
 bool SideloaderDriver::Look(GameController& gc, float dt) {
@@ -228,6 +288,10 @@ void SideloaderDriver::Plan(GameController& gc, SceneObject* target, bool loaded
   // kept short there.
   t.openRunUp = kT.openRunUp;
   t.reverseRunUp = kT.reverseRunUp;
+  // The pose search swings the body about the point the truck turns about: about its root, the
+  // nose would be planned a metre inside where it really goes on a tight arc.
+  t.turnCentreAhead = -kT.turnCentreBehind;
+  t.poseKeyCell = kT.poseKeyCell;
   // Standing on the line it stopped on, the truck leaves along that line (its heading is a
   // little off it; over a hundred metres beside a train that is the difference).
   const Vec2 leave = route_.empty() || glm::dot(v_.fwd, parkFwd_) < 0.995f ? v_.fwd : parkFwd_;
@@ -241,9 +305,13 @@ void SideloaderDriver::Plan(GameController& gc, SceneObject* target, bool loaded
   parkPos_ = a.parkPos;
   parkFwd_ = a.parkFwd;
   progress_ = 0;
-  std::string line = "autoplay: route to (" + std::to_string(parkPos_.x) + ", " +
-                     std::to_string(parkPos_.y) + ") heading (" + std::to_string(parkFwd_.x) +
-                     ", " + std::to_string(parkFwd_.y) + "):";
+  std::string line =
+      "autoplay: route to (" + std::to_string(parkPos_.x) + ", " + std::to_string(parkPos_.y) +
+      ") heading (" + std::to_string(parkFwd_.x) + ", " + std::to_string(parkFwd_.y) +
+      "), the box turned " + std::to_string(carriedYaw_) + " degrees on the deck, from (" +
+      std::to_string(v_.pos.x) + ", " + std::to_string(v_.pos.y) + ") leaving along (" +
+      std::to_string(leave.x) + ", " + std::to_string(leave.y) + "), " +
+      (a.poseHeadings.empty() ? "a grid route" : "a pose route") + ":";
   for (size_t i = 0; i < route_.size(); i += 4)
     line += " " + std::to_string(int(route_[i].x)) + "," + std::to_string(int(route_[i].y));
   Log::Debug(line);
@@ -399,9 +467,32 @@ SideloaderDriver::Progress SideloaderDriver::Follow(float dt, KeyWriter& keys) {
   target =
       std::min(target, std::sqrt(2.0f * kT.decel * std::max(0.0f, remaining - 8.0f)) * kMsToKmh +
                            kT.approach);
+  // ... and the bends further on, slowed for in time: the pursuit's own curvature only shows a
+  // bend once the truck is in it, too late for a heavy truck at cruising speed.
+  target = std::min(target, CornerLimit());
   if (saturated_) target = std::min(target, kT.fullLockSpeed);
   Speed(target, keys);
   return progress_ + 2 >= route_.size() && toEnd < 8.0f ? Progress::kArrived : Progress::kGoing;
+}
+
+float SideloaderDriver::CornerLimit() const {
+  float limit = 1e9f;
+  float ahead = 0;
+  const size_t w = kT.cornerWindow;
+  for (size_t i = progress_ + 1; i + w < route_.size() && ahead < kT.cornerSight; ++i) {
+    ahead += glm::length(route_[i] - route_[i - 1]);
+    if (i < w) continue;
+    // The heading change over the points either side, per metre of the route there.
+    const Vec2 in = route_[i] - route_[i - w], out = route_[i + w] - route_[i];
+    const float run = glm::length(in) + glm::length(out);
+    if (run < 1.0f) continue;
+    const float turn = std::fabs(AngleRight(Unit(in), Unit(out))) * kDeg2Rad;
+    const float curvature = turn / (0.5f * run);
+    if (curvature < 1e-3f) continue;
+    const float v = std::sqrt(kT.lateralAccel / curvature);  // m/s in the bend
+    limit = std::min(limit, std::sqrt(v * v + 2.0f * kT.decel * ahead) * kMsToKmh);
+  }
+  return limit;
 }
 
 SideloaderDriver::Progress SideloaderDriver::Reverse(KeyWriter& keys, Vec2 ref) {
@@ -445,6 +536,18 @@ void SideloaderDriver::LearnObstacle(bool forward) {
   routes_->BlockContact(end + way * kT.contactRadius, kT.contactRadius);
   Log::Debug("autoplay: an obstacle at (" + std::to_string(end.x) + ", " + std::to_string(end.y) +
              ") is kept out of the next routes");
+}
+
+bool SideloaderDriver::Square() const {
+  const float off = AngleRight(v_.fwd, parkFwd_);
+  if (std::fabs(off) <= kT.squareDegrees) return true;
+  Log::Debug("autoplay: stopped " + std::to_string(off) +
+             " degrees off the line; approaching again");
+  return false;
+}
+
+bool SideloaderDriver::DriftedAlong(Vec3 at, Vec3 from) const {
+  return std::fabs(glm::dot(Xz(at) - Xz(from), v_.fwd)) > kT.realignAlong;
 }
 
 bool SideloaderDriver::Creep(Vec3 at, Vec3 from, KeyWriter& keys) {
@@ -522,10 +625,15 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
       break;
     }
     case Phase::kPlanPickUp:
-      box_ = pointerAt;
-      target_ = gc.target4;
+      // Off the trailer, the pointer aims at the sideloader itself until the box is gripped.
+      box_ = step_.from == PickUpFrom::kTrailer ? TrailerBox(gc) : pointerAt;
+      target_ = step_.to == SetDownAt::kTrailer ? TrailerPivot(gc) : gc.target4.get();
       if (!box_ || !target_) {
         Speed(0, keys);
+        break;
+      }
+      if (BesideAlready(box_.get())) {
+        Enter(Phase::kAlignPickUp);
         break;
       }
       Plan(gc, box_.get(), false);
@@ -541,6 +649,14 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
     case Phase::kSlideOut: {
       Speed(0, keys);
       Steer(0, keys);
+      if (phaseTime_ <= dt && !Square()) {
+        retry();
+        break;
+      }
+      if (DriftedAlong(box_->transform().position(), v_.spreader)) {
+        Enter(Phase::kAlignPickUp);
+        break;
+      }
       const float err = glm::dot(Xz(box_->transform().position()) - Xz(v_.spreader), v_.right);
       keys.Hold(DriveKey::kE, false);
       // Over a box on a second tier the spreader must first rise clear of its roof.
@@ -574,13 +690,25 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
     case Phase::kLower:
       Speed(0, keys);
       keys.Hold(DriveKey::kZ, false);
+      if (!bell && DriftedAlong(box_->transform().position(), v_.spreader)) {
+        keys.Hold(DriveKey::kX, false);
+        Enter(Phase::kAlignPickUp);
+        break;
+      }
       if (bell) {
         keys.Hold(DriveKey::kX, false);
         Enter(Phase::kGrip);
       } else {
         motors(DriveKey::kX, 0.6f, UniInput::xScale);
         if (stalled(v_.spreaderLocal.y)) {
-          Log::Debug("autoplay: the spreader is down and the grip does not hold");
+          char line[200];
+          const SprTrailerTrigger* body = sl ? sl->coupling.body.get() : nullptr;
+          std::snprintf(line, sizeof line,
+                        "autoplay: the spreader is down and the grip does not hold: spreader at "
+                        "height %.2f, the container's roof %.2f; over a trailer %d, a place %d",
+                        v_.spreader.y, box_->transform().position().y + kT.boxHalfHeight,
+                        body && body->colliderInTrailer, body && body->inContainerDestination);
+          Log::Debug(line);
           retry();
         }
       }
@@ -588,7 +716,7 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
     case Phase::kGrip:
       Speed(0, keys);
       stopArms();
-      if (pointerAt == target_.get() || lampGreen) {
+      if (pointerAt == target_.get() || lampGreen || Carrying(gc)) {
         watchValue_ = box_->transform().position().y;
         Enter(Phase::kLift);
         watchValue_ = box_->transform().position().y;
@@ -632,7 +760,10 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
       break;
     case Phase::kPlanSetDown:
       Speed(0, keys);
-      target_ = gc.target4 ? gc.target4 : target_;
+      if (step_.to == SetDownAt::kTrailer)
+        target_ = TrailerPivot(gc);
+      else if (gc.target4)
+        target_ = gc.target4;
       if (!target_) break;
       Plan(gc, target_.get(), true);
       Enter(Phase::kDriveToSetDown);
@@ -644,7 +775,7 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
     case Phase::kUnstick: {
       stopArms();
       Steer(0, keys);
-      const bool loaded = pointerAt == target_.get();
+      const bool loaded = Carrying(gc);
       if (glm::length(v_.pos - unstickFrom_) < kT.unstickBack && phaseTime_ < 8.0f) {
         Speed(-3.0f, keys);
       } else {
@@ -666,14 +797,23 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
     case Phase::kSlideOutLoaded: {
       Speed(0, keys);
       Steer(0, keys);
+      if (phaseTime_ <= dt && !Square()) {
+        retry();
+        break;
+      }
       const float err = glm::dot(
           Xz(target_->transform().position()) - Xz(box_->transform().position()), v_.right);
       keys.Hold(DriveKey::kE, false);
-      // Onto a box (a second tier, a wagon), the carried box first rises clear of its roof.
+      // Onto a box (a second tier, a wagon), the carried box first rises clear of its roof; at
+      // the top of the lift and still not clear, this is no stop to set down from.
       const float over = box_->transform().position().y - target_->transform().position().y;
-      if (over < kT.roofClearance && err > kT.acrossTolerance) {
+      if (over < kT.loadedClearance && err > kT.acrossTolerance) {
         keys.Hold(DriveKey::kQ, false);
-        motors(DriveKey::kZ, StrengthFor(kT.roofClearance + 0.1f - over), UniInput::zScale);
+        motors(DriveKey::kZ, StrengthFor(kT.loadedClearance + 0.1f - over), UniInput::zScale);
+        if (stalled(v_.spreaderLocal.y)) {
+          Log::Debug("autoplay: the lift is at its top and the container not clear of the place");
+          retry();
+        }
         break;
       }
       keys.Hold(DriveKey::kZ, false);
@@ -707,9 +847,71 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
       stopArms();
       if (std::fabs(v_.speed) < 1.0f && std::fmod(phaseTime_, kT.gripWaitSeconds) < dt)
         keys.Tap(DriveKey::kT);
-      if (!lampGreen && pointerAt != target_.get()) Enter(Phase::kClear);
-      if (phaseTime_ > kT.gripWaitSeconds * 4) Enter(Phase::kClear);
+      if (!Carrying(gc) || phaseTime_ > kT.gripWaitSeconds * 4)
+        Enter(step_.to == SetDownAt::kTrailer ? Phase::kStowArms : Phase::kClear);
       break;
+    case Phase::kStowArms: {
+      // Off the box's roof first, then in over the deck and down to the rest height.
+      Speed(0, keys);
+      Steer(0, keys);
+      if (Carrying(gc)) {
+        // Still holding it (T came while the truck rolled): let go again.
+        if (std::fmod(phaseTime_, kT.gripWaitSeconds) < dt) keys.Tap(DriveKey::kT);
+        break;
+      }
+      if (phaseTime_ < 1.0f) {
+        keys.Hold(DriveKey::kX, false);
+        motors(DriveKey::kZ, 0.5f, UniInput::zScale);
+      } else {
+        keys.Hold(DriveKey::kZ, false);
+      }
+      if (v_.spreaderLocal.x > 0.02f && !stalled(v_.spreaderLocal.x)) {
+        motors(DriveKey::kE, StrengthFor(v_.spreaderLocal.x + 0.2f), UniInput::eScale);
+        break;
+      }
+      keys.Hold(DriveKey::kE, false);
+      if (UniInput::eScale > 0 || UniInput::zScale > 0) break;
+      if (v_.spreaderLocal.y > restHeight_ + 0.05f) {
+        motors(DriveKey::kX, StrengthFor(v_.spreaderLocal.y - restHeight_), UniInput::xScale);
+        break;
+      }
+      keys.Hold(DriveKey::kX, false);
+      if (UniInput::xScale > 0) break;
+      const Vec3 seat = target_->transform().position();
+      const float off = box_ ? glm::length(box_->transform().position() - seat) : 1e9f;
+      if (off > kT.seatedTolerance) {
+        Log::Warning("autoplay: the container was let go " + std::to_string(off) +
+                     " m off the trailer's seat");
+        Enter(Phase::kClear);
+        break;
+      }
+      Enter(Phase::kCloseUp);
+      break;
+    }
+    case Phase::kCloseUp: {
+      stopArms();
+      SceneObject* tractor = gc.vehicles[kPortTruck].obj.get();
+      const Vec2 to = tractor ? Xz(tractor->transform().position()) - v_.pos : Vec2(0.0f);
+      const float along = glm::dot(to, v_.fwd);
+      const float across = glm::dot(to, v_.right);
+      // Along its line the truck can only close the along part of the gap.
+      const float need =
+          std::sqrt(std::max(0.0f, kT.switchReach * kT.switchReach - across * across));
+      const float gap = std::fabs(along) - need;
+      Steer(AngleRight(v_.fwd, parkFwd_) * kDeg2Rad * (along >= 0 ? 0.15f : -0.15f), keys);
+      if (gap > 0.2f && phaseTime_ < 20.0f) {
+        Speed((along >= 0 ? 1.0f : -1.0f) * std::clamp(gap, 0.5f, kT.closeUpSpeed), keys);
+      } else {
+        Speed(0, keys);
+        if (std::fabs(v_.speed) < kT.settleSpeed) {
+          Log::Debug("autoplay: the container is on the trailer, the sideloader " +
+                     std::to_string(glm::length(to)) + " m from the truck");
+          stepDone_ = true;
+          Enter(Phase::kDone);
+        }
+      }
+      break;
+    }
     case Phase::kClear:
       Speed(0, keys);
       stopArms();
@@ -728,7 +930,7 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
         Speed(0, keys);
         break;
       }
-      const bool loaded = pointerAt == target_.get();
+      const bool loaded = Carrying(gc);
       if (!loaded && v_.spreaderLocal.x > 0.05f) {
         motors(DriveKey::kE, 0.8f, UniInput::eScale);
         Speed(0, keys);
@@ -761,7 +963,8 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
   }
 }
 
-std::unique_ptr<MachineDriver> MakeSideloaderDriver(const AutoplayLevel&, const AutoplayStep& step) {
+std::unique_ptr<MachineDriver> MakeSideloaderDriver(const AutoplayLevel&,
+                                                    const AutoplayStep& step) {
   return std::make_unique<SideloaderDriver>(step);
 }
 

@@ -13,6 +13,20 @@
 // pursuit follows it; speed comes from the speedometer and the pose change. The last few
 // centimetres along the line are crept with the pedals, and across it by the arms' slide (Q/E),
 // which places the spreader to the centimetre whatever the truck's own lateral error.
+//
+// The port truck's trailer is a place like any other: set down onto, the mark is its container
+// pivot (where a seated box's centre stands); taken from, the box is the one the trailer carries.
+// Loading the truck, the step is done once the box sits on the pivot, the arms are back in and
+// up, and the root stands within the switch key's reach of the tractor's root (it creeps along
+// its line toward the tractor if it stopped further off).
+//
+// Unloading, the loaded truck is to stand beside the sideloader like this: the trailer parallel to
+// it (within 3 degrees; the tractor may face either way), the box on the sideloader's right (+X
+// of its root), the box's centre line 3.65 m from the root line (3.0 to 4.3 m is taken up by the
+// arms' slide), and the box's centre level with the spreader, 1.7 m behind the root (within
+// 1.5 m is best; up to 10 m either way is crept along the line). A trailer that rolls on a little
+// is followed: with the arms out the spreader is crept back over the box before it is lowered.
+// A box further off or out of line is approached by a planned route, as any box is.
 #pragma once
 
 #include <memory>
@@ -35,6 +49,8 @@ class SideloaderDriver : public MachineDriver {
 
   void Drive(GameController& gc, float dt, KeyWriter& keys) override;
   std::string status() const override;
+  // Only the steps that hand the box on to another machine end: on the trailer, arms stowed.
+  bool done() const override { return stepDone_; }
 
   enum class Phase {
     kWaitForControl,
@@ -53,6 +69,8 @@ class SideloaderDriver : public MachineDriver {
     kLowerLoaded,
     kRelease,
     kClear,
+    kStowArms,
+    kCloseUp,
     kBackOff,
     kUnstick,
     kDone
@@ -76,6 +94,8 @@ class SideloaderDriver : public MachineDriver {
   void DriveOn(float dt, KeyWriter& keys, Phase arrived, const char* stuckNote);
   // Backing up along route_[progress_..reverseUntil_], from the fixed axles' middle `ref`.
   Progress Reverse(KeyWriter& keys, Vec2 ref);
+  // km/h from which the truck can still slow to each bend ahead on the route.
+  float CornerLimit() const;
   void Steer(float curvature, KeyWriter& keys);
   // km/h at which the driving model's steering lock has fallen to half.
   float HalfLockSpeed() const;
@@ -83,9 +103,20 @@ class SideloaderDriver : public MachineDriver {
   // Creeps the truck until the along-line error of the spreader (or the carried box) to `at` is
   // within tolerance; true once there and standing.
   bool Creep(Vec3 at, Vec3 from, KeyWriter& keys);
+  // The spreader (or the carried box) is no longer over its mark along the truck.
+  bool DriftedAlong(Vec3 at, Vec3 from) const;
+  // Standing square to the final line (logs it when not).
+  bool Square() const;
   void Enter(Phase p);
   // Standing against something the plan did not know: it goes into the routes' grid.
   void LearnObstacle(bool forward);
+  // Standing beside `box` already (on the parking line within the arms' reach, square to it):
+  // the plan is the creep along the line alone.
+  bool BesideAlready(SceneObject* box);
+  // The trailer's container pivot, its box and its tractor's root, for a step that uses it.
+  SceneObject* TrailerPivot(GameController& gc) const;
+  SceneObject* TrailerBox(GameController& gc) const;
+  bool Carrying(GameController& gc) const;
 
   AutoplayStep step_;
   Phase phase_ = Phase::kWaitForControl;
@@ -116,6 +147,7 @@ class SideloaderDriver : public MachineDriver {
   Vec2 unstickFrom_{0.0f};
   float restHeight_ = 0.0f;  // the spreader's local height at the start (lift at rest)
   float carriedYaw_ = 0.0f;  // the box's yaw against the truck's once gripped, degrees
+  bool stepDone_ = false;
 };
 
 }  // namespace qs

@@ -28,8 +28,8 @@ struct Tuning {
   float effectiveWheelbase = 3.5f;  // tan(lock) / this = curvature: 7.5 m radius at 25 degrees
   float maxSteerFallback = 25.0f;
   float steerHalfAt = 10.0f;  // km/h at which the lock has fallen to half (if not set)
-  float cruise = 22.0f;       // km/h on the yard route
-  float leadInSpeed = 14.0f;  // km/h on the straight lead-in
+  float cruise = 26.0f;       // km/h on the yard route
+  float leadInSpeed = 18.0f;  // km/h on the straight lead-in
   float approach = 2.5f;      // km/h over the last metres
   float lateralAccel = 1.0f;  // m/s^2 in curves: a tall machine
   float decel = 0.8f;         // m/s^2 planned when slowing for the stop
@@ -38,13 +38,15 @@ struct Tuning {
   float lineHeadingGain = 0.35f;             // 1/m: curvature per radian of heading off it
   float runUpMin = 10.0f, runUpMax = 24.0f;  // straight ground before a line's mouth
   float mouthMargin = 1.0f;                  // the lead-in's stretch inside a line counts from here
-  float parkedRadius = 1.3f;                 // a parked truck or trailer: half its width
+  float parkedRadius = 2.5f;                 // a parked truck or trailer: half its width, and
+                                             // room for the follower cutting a corner
   float trailerHalfLength = 7.5f;            // from a trailer's pivot to its tail, and a little
   float alongTolerance = 0.1f;               // metres, spreader to its spot along the line
   float acrossTolerance = 0.16f;             // ... and across it: the corners grip within about 0.2
   float headingTolerance = 1.2f;             // degrees
   float trailerSlack = 2.0f;                 // these, times this, over a trailer
-  float creepMax = 2.0f;                     // km/h creeping onto the spot
+  float creepMax = 3.0f;                     // km/h creeping onto the spot
+  float creepDecel = 0.4f;                   // m/s^2 planned for the creep's stop
   float settleSpeed = 0.2f;                  // km/h: standing
   float stuckSeconds = 3.0f;
   float stallSeconds = 0.4f;    // the spreader has not moved for this long: at its stop
@@ -57,7 +59,39 @@ struct Tuning {
   float reverseRunOn = 3.0f;  // backing up to a lead-in: this far past its start
   float noseSwing = 3.0f;     // ... and the nose beyond it (the grid is grown by the width)
   float turnSpeed = 4.0f;     // km/h while turning sharply: the middle axles scrub
+  // The aim more than 30 degrees off: no faster than the lock allows, and never above this.
+  float sharpTurnSpeed = 9.0f;
+  float lockMargin = 0.85f;  // share of the lock a curve's speed is planned with
+  // A grid route that heads this far off the machine's way within turnRoundSight metres (points
+  // nearer than turnRoundAhead do not count), or comes to the lead-in this far off its way,
+  // asks the pose search for a route in arcs: the lock falls with speed (half at 10 km/h), so
+  // the 10.5 m arc is a walking-pace one and the wide ones are preferred.
+  float turnRoundSight = 30.0f, turnRoundAhead = 8.0f, turnRoundAngle = 100.0f;
+  float poseRadii[3] = {24.0f, 15.0f, 10.5f};
+  // Extra cost per metre on each arc: about the time it takes against the yard route's cruise
+  // (the lock allows about 9 km/h on the 15 m arc, 4 km/h on the 10.5 m one).
+  float poseCost[3] = {0.1f, 1.2f, 4.0f};
+  // Onto a trailer standing in the open cross lane there is room for wider arcs, and the
+  // follower drives the tighter ones at a walking pace (it cuts inside them at full lock):
+  // the wide ones are preferred the more.
+  float trailerPoseRadii[3] = {28.0f, 20.0f, 12.0f};
+  float trailerPoseCost[3] = {0.3f, 3.0f, 8.0f};
+  float halfLength = 5.0f;        // the side frames' ends from the middle, and a little
+  float loadedHalfLength = 6.6f;  // ... or a carried 40 ft box's
+  float poseRunInMin = 4.0f;      // the traffic lane before a line's mouth is about 20 m wide
+  float poseClearRunOn = 2.0f;    // the pose route ends this far short of where the body clears
   int maxAttempts = 4;
+  // Driving on over the tractor: it must stand in line within this (metres across, degrees; the
+  // side frames leave about 0.45 m either side of its 2.6 m), and its nose this far ahead of
+  // its root.
+  float tractorOffLine = 0.3f, tractorAskew = 2.0f, tractorNose = 3.0f;
+  float overTractorSpeed = 12.0f;  // km/h between the frames
+  float clearOfCab = 2.6f;         // metres the box is lifted off the trailer before it moves on
+  float movedFrom = 2.0f;
+  // Coming in over a trailer, the spreader is let down on the last metres to this far over the
+  // box's roof (the box's half height above its centre), which nothing else on the way reaches.
+  float preLowerFrom = 14.0f, preLowerOver = 1.5f,
+        boxHalfHeight = 1.3f;  // a machine this far from its start is routed round where it stands
 };
 constexpr Tuning kT{};
 constexpr float kMsToKmh = 3.6f;
@@ -203,7 +237,23 @@ bool StraddleDriver::PlanGoal(GameController& gc, bool setDown) {
   if (!routes_ && gc.yard) {
     RouteTuning rt;
     rt.halfWidth = kT.halfWidth;
-    routes_ = std::make_unique<YardRoutes>(*gc.yard, kStraddle, rt);
+    // The routes know the other machines (and the port truck's trailer) where they stand now,
+    // not where the level put them: a truck that has driven up to the carrier has left its
+    // start free, and stands where it is blocked below.
+    YardData now = *gc.yard;
+    auto moved = [&](const SceneObject* o, Pose& pose) {
+      if (!o) return;
+      const Vec3 at = o->transform().position();
+      if (glm::length(Xz(at) - Xz(pose.position)) < kT.movedFrom) return;
+      const Vec3 f = o->transform().forward();
+      pose.position = at;
+      pose.euler = Vec3(0.0f, std::atan2(f.x, f.z) / kDeg2Rad, 0.0f);
+    };
+    for (int i = 0; i < kVehicleCount; ++i)
+      if (i != kStraddle && gc.vehicles[size_t(i)].driving)
+        moved(gc.vehicles[size_t(i)].obj.get(), now.machines[size_t(i)].start);
+    moved(gc.trailerObj.get(), now.trailerStart);
+    routes_ = std::make_unique<YardRoutes>(now, kStraddle, rt);
   }
   const bool trailer =
       setDown ? step_.to == SetDownAt::kTrailer : step_.from == PickUpFrom::kTrailer;
@@ -244,6 +294,7 @@ bool StraddleDriver::PlanGoal(GameController& gc, bool setDown) {
     const float mouth = kT.trailerHalfLength;
     float runUp = kT.runUpMax;
     goal_.leadIn = mouth + runUp;
+    goal_.roof = pt.position().y + kT.boxHalfHeight;
     return true;
   }
   // Onto a line along its length: from whichever end is nearer, with as long a straight
@@ -283,8 +334,28 @@ void StraddleDriver::ChooseExit(GameController& gc) {
   far += kT.mouthMargin + kT.halfWidth + 6.0f;
   exitForward_ = false;
   exitAlong_ = -near;
-  // Off a trailer, back the way it came: the truck stands ahead.
-  if (step_.from == PickUpFrom::kTrailer) return;
+  // Off a trailer: on over the tractor, which stands in line ahead and fits between the side
+  // frames, when the set-down place lies that way (the reverse gear is a walking pace, but
+  // turning round loaded beside the truck costs more); back the way it came where the tractor
+  // stands askew or off the line, or the place lies behind.
+  if (step_.from == PickUpFrom::kTrailer) {
+    const SceneObject* tractor = gc.vehicles[kPortTruck].obj.get();
+    const SceneObject* place = gc.target4.get();
+    if (!tractor || !place ||
+        glm::dot(Xz(place->transform().position()) - pick.spot, pick.axis) < 0.0f)
+      return;
+    const Vec2 at = Xz(tractor->transform().position()) - pick.spot;
+    const Vec2 heading = Unit(Xz(tractor->transform().forward()));
+    const float ahead = glm::dot(at, pick.axis);
+    if (ahead > 0.0f && std::fabs(glm::dot(at, RightOf(pick.axis))) < kT.tractorOffLine &&
+        std::fabs(AngleRight(pick.axis, heading)) < kT.tractorAskew) {
+      exitForward_ = true;
+      exitAlong_ = ahead + kT.tractorNose + kT.halfLength;
+    }
+    Log::Debug("autoplay: the straddle carrier leaves the trailer " +
+               std::string(exitForward_ ? "on over the tractor" : "backwards"));
+    return;
+  }
   if (!routes_ || !PlanGoal(gc, true)) {
     goal_ = pick;
     return;
@@ -323,23 +394,81 @@ void StraddleDriver::Route() {
   reverseFirst_ = glm::dot(v_.fwd, goal_.axis) > 0.95f && glm::dot(rel, v_.fwd) < -2.0f &&
                   std::fabs(glm::dot(rel, v_.right)) < kT.sideShift;
   if (reverseFirst_) reverseTo_ = start - goal_.axis * kT.reverseRunOn;
-  if (routes_ && !reverseFirst_) route_ = routes_->Plan(v_.pos, start);
+  // Where the route hands over to the lead-in: its start, or the pose route's end.
+  float handOver = goal_.leadIn;
+  bool pose = false;
+  if (routes_ && !reverseFirst_) {
+    route_ = routes_->Plan(v_.pos, start);
+    // A grid route that sets off behind the machine, or comes to the lead-in against its way,
+    // would have it turn round on the spot at a walking pace: the pose search finds arcs it
+    // can drive instead, onto the lead-in's line where the whole body first stands clear of
+    // the line's stacks (or of the trailer).
+    if (TurnsRound(route_, start)) {
+      const bool loaded = phase_ == Phase::kPlanSetDown || phase_ == Phase::kDriveToSetDown;
+      PoseRouteTuning pt;
+      const bool ontoTrailer = !loaded && step_.from == PickUpFrom::kTrailer;
+      for (int k = 0; k < 3; ++k) {
+        pt.radii[k] = ontoTrailer ? kT.trailerPoseRadii[k] : kT.poseRadii[k];
+        pt.tightCost[k] = ontoTrailer ? kT.trailerPoseCost[k] : kT.poseCost[k];
+      }
+      pt.halfLength = loaded ? kT.loadedHalfLength : kT.halfLength;
+      pt.halfWidth = kT.halfWidth;
+      pt.maxReverse = 0.0f;  // the follower drives forwards only
+      pt.runInMin = kT.poseRunInMin;
+      float clear = 0.0f;
+      while (clear < goal_.leadIn && !routes_->BodyClear(goal_.spot - goal_.axis * clear,
+                                                         goal_.axis, pt.halfLength, pt.halfWidth))
+        clear += 1.0f;
+      const float to = std::min(goal_.leadIn, clear + kT.poseClearRunOn);
+      const PoseRoute pr =
+          routes_->PlanPose(v_.pos, v_.fwd, goal_.spot - goal_.axis * to, goal_.axis, pt);
+      Log::Debug("autoplay: straddle pose search " + std::string(pr.ok ? "found" : "found no") +
+                 " route onto the line " + std::to_string(int(to)) + " m short of the spot");
+      if (pr.ok && pr.reversePoints == 0 && !pr.route.empty()) {
+        route_ = pr.route;
+        handOver = to;
+        pose = true;
+      }
+    }
+  }
   if (reverseFirst_) route_ = {start};
   if (route_.empty()) {
     Log::Warning("autoplay: no yard route for the straddle carrier; taking the straight line");
     route_ = {v_.pos, start};
   }
-  for (float s = goal_.leadIn - 2.0f; s > -4.0f; s -= 2.0f)
+  for (float s = handOver - 2.0f; s > -4.0f; s -= 2.0f)
     route_.push_back(goal_.spot - goal_.axis * s);
   progress_ = 0;
   turning_ = false;
   std::string line = "autoplay: straddle route to (" + std::to_string(goal_.spot.x) + ", " +
                      std::to_string(goal_.spot.y) + ") heading (" + std::to_string(goal_.axis.x) +
                      ", " + std::to_string(goal_.axis.y) + "), lead-in " +
-                     std::to_string(goal_.leadIn) + " m:";
+                     std::to_string(goal_.leadIn) + " m" + (pose ? ", arcs" : "") + ":";
   for (size_t i = 0; i < route_.size(); i += 4)
     line += " " + std::to_string(int(route_[i].x)) + "," + std::to_string(int(route_[i].y));
   Log::Debug(line);
+}
+
+bool StraddleDriver::TurnsRound(const std::vector<Vec2>& route, Vec2 start) const {
+  if (glm::dot(start - v_.pos, v_.fwd) < 0.0f) return true;
+  // Setting off: the first metres of the route against the machine's heading.
+  float run = 0.0f;
+  Vec2 prev = v_.pos;
+  for (size_t i = 0; i < route.size() && run < kT.turnRoundSight; ++i) {
+    run += glm::length(route[i] - prev);
+    prev = route[i];
+    if (glm::length(route[i] - v_.pos) > kT.turnRoundAhead &&
+        glm::dot(Unit(route[i] - v_.pos), v_.fwd) < std::cos(kT.turnRoundAngle * kDeg2Rad))
+      return true;
+  }
+  // Arriving: the last metres before the lead-in's start against the lead-in's way.
+  if (route.size() < 2) return false;
+  for (size_t i = route.size() - 1; i > 0; --i) {
+    const Vec2 d = route.back() - route[i - 1];
+    if (glm::length(d) < kT.turnRoundAhead) continue;
+    return glm::dot(Unit(d), goal_.axis) < std::cos(kT.turnRoundAngle * kDeg2Rad);
+  }
+  return false;
 }
 
 float StraddleDriver::AlongError() const {
@@ -498,17 +627,33 @@ StraddleDriver::Progress StraddleDriver::Follow(float dt, KeyWriter& keys) {
   }
   float target = onLine ? kT.leadInSpeed : kT.cruise;
   const float curveLimit = std::sqrt(kT.lateralAccel / std::max(1e-3f, std::fabs(curvature)));
+  // The curve's speed: what the lock left at that speed still turns, and the sideways pull.
+  const float bend = std::max(kT.turnSpeed, std::min(curveLimit * kMsToKmh, LockSpeed(curvature)));
   if (turning_)
     target = kT.turnSpeed;
   else
-    target = std::min(target, std::max(kT.turnSpeed, curveLimit * kMsToKmh));
+    target = std::min(target, bend);
   if (std::fabs(aimAngle) > 30.0f)
-    target = std::min(target, straightOn ? kT.approach * 2.0f : kT.turnSpeed);
+    target = std::min(target, straightOn ? kT.approach * 2.0f : std::min(bend, kT.sharpTurnSpeed));
   target =
       std::min(target, std::sqrt(2.0f * kT.decel * std::max(0.0f, remaining - 1.5f)) * kMsToKmh +
                            kT.approach);
   Speed(target, keys);
   return onLine && toSpot < 1.5f ? Progress::kArrived : Progress::kGoing;
+}
+
+float StraddleDriver::LockSpeed(float curvature) const {
+  float maxSteer = kT.maxSteerFallback, half = kT.steerHalfAt;
+  if (root_)
+    if (auto* car = root_->GetComponent<SimpleCarController>()) {
+      if (car->maxSteeringAngle > 1.0f) maxSteer = car->maxSteeringAngle;
+      if (car->speedLimitForSteering > 1.0f) half = car->speedLimitForSteering;
+    }
+  // The lock falls as half / (half + v) of the full one, to half at `half` km/h and beyond.
+  const float need = std::atan(std::fabs(curvature) * kT.effectiveWheelbase / turnGain_) / kDeg2Rad;
+  const float have = maxSteer * kT.lockMargin;
+  if (need <= 0.5f * have) return 1e9f;
+  return std::max(0.0f, half * (have / need - 1.0f));
 }
 
 int StraddleDriver::BlockedOnTurn(bool right) const {
@@ -534,7 +679,9 @@ bool StraddleDriver::Creep(float along, KeyWriter& keys, float tolerance) {
     Speed(0, keys);
     return std::fabs(v_.speed) < kT.settleSpeed;
   }
-  const float target = std::clamp(std::fabs(e) * 1.5f, 0.5f, kT.creepMax);
+  // What a gentle, constant deceleration brings down to a standstill on the spot.
+  const float target =
+      std::clamp(std::sqrt(2.0f * kT.creepDecel * std::fabs(e)) * kMsToKmh, 0.5f, kT.creepMax);
   Speed(forward ? target : -target, keys);
   return false;
 }
@@ -557,12 +704,16 @@ void StraddleDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
   logTime_ += dt;
   if (logTime_ >= 1.0f) {
     logTime_ = 0;
-    char line[260];
+    char line[320];
+    const SceneObject* trailer = gc.trailerObj.get();
+    const Vec3 tp = trailer ? trailer->transform().position() : Vec3(0.0f);
     std::snprintf(line, sizeof line,
                   "autoplay: %s at (%.2f, %.2f) facing (%.3f, %.3f), %.1f km/h, spreader %.2f "
-                  "along %.2f across, %.2f up, turning %.2f of the geometry's, A%.2f D%.2f",
+                  "along %.2f across, %.2f up, turning %.2f of the geometry's, A%.2f D%.2f, "
+                  "trailer at (%.2f, %.2f)",
                   PhaseName(phase_), v_.pos.x, v_.pos.y, v_.fwd.x, v_.fwd.y, v_.speed, AlongError(),
-                  AcrossError(), v_.spreader.y, turnGain_, UniInput::aScale, UniInput::dScale);
+                  AcrossError(), v_.spreader.y, turnGain_, UniInput::aScale, UniInput::dScale, tp.x,
+                  tp.z);
     Log::Debug(line);
   }
   const bool bell = gc.bellRinged;
@@ -611,8 +762,15 @@ void StraddleDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
     case Phase::kDriveToPickUp:
     case Phase::kDriveToSetDown: {
       const bool loaded = phase_ == Phase::kDriveToSetDown;
-      // Empty, the spreader rides at the top; loaded, the box does.
-      hoist(phaseTime_ < 6.0f ? DriveKey::kZ : DriveKey::kCount);
+      // Empty, the spreader rides at the top; loaded, the box does. Coming in over a trailer,
+      // it goes down most of the way while the machine is still on its way in.
+      const bool preLower =
+          !loaded && step_.from == PickUpFrom::kTrailer && -AlongError() < kT.preLowerFrom &&
+          std::fabs(AcrossError()) < kT.sideShift && glm::dot(v_.fwd, goal_.axis) > 0.9f;
+      if (preLower)
+        hoist(v_.spreader.y > goal_.roof + kT.preLowerOver ? DriveKey::kX : DriveKey::kCount);
+      else
+        hoist(phaseTime_ < 6.0f ? DriveKey::kZ : DriveKey::kCount);
       switch (Follow(dt, keys)) {
         case Progress::kArrived:
           Enter(loaded ? Phase::kStopSetDown : Phase::kStopPickUp);
@@ -662,6 +820,7 @@ void StraddleDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
       hoist(DriveKey::kCount);
       if (phaseTime_ < dt * 1.5f) keys.Tap(DriveKey::kT);
       if (attached) {
+        gripHeight_ = v_.spreader.y;
         Enter(Phase::kLift);
       } else if (phaseTime_ > 1.0f) {
         Retry(Phase::kDriveToPickUp);
@@ -671,22 +830,34 @@ void StraddleDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
     case Phase::kLiftEmpty:
       Speed(0, keys);
       hoist(DriveKey::kZ);
-      if (phaseTime_ > 1.0f && stalled()) {
+      // Off a trailer the machine moves on as soon as the box clears the tractor's cab; it
+      // goes on up to the top on the way.
+      if (phase_ == Phase::kLift && step_.from == PickUpFrom::kTrailer &&
+          v_.spreader.y - gripHeight_ > kT.clearOfCab) {
+        raised_ = false;
+        Enter(Phase::kLeavePickUp);
+      } else if (phaseTime_ > 1.0f && stalled()) {
         hoist(DriveKey::kCount);
+        raised_ = true;
         // Set down, the machine stays where it is: over a trailer, the truck drives out from
         // between its legs (and the switch key finds it within reach).
         Enter(phase_ == Phase::kLift ? Phase::kLeavePickUp : Phase::kDone);
       }
       break;
     case Phase::kLeavePickUp:
-      hoist(DriveKey::kCount);
+      if (!raised_ && phaseTime_ > 0.5f && stalled()) raised_ = true;
+      hoist(raised_ ? DriveKey::kCount : DriveKey::kZ);
       if (phaseTime_ <= dt * 1.5f) ChooseExit(gc);
       if (exitForward_) {
-        // On through the line: out beyond its far end before the route begins.
+        // On through the line (or over the tractor): out beyond its far end before the route
+        // begins; off a trailer without stopping there, since the route goes on the same way.
         Steer(LineCurvature(v_.fwd), keys);
         const float left = exitAlong_ - AlongError();
-        Speed(std::min(kT.leadInSpeed,
-                       std::sqrt(2.0f * kT.decel * std::max(0.0f, left)) * kMsToKmh + kT.approach),
+        Speed(step_.from == PickUpFrom::kTrailer
+                  ? kT.overTractorSpeed
+                  : std::min(
+                        kT.leadInSpeed,
+                        std::sqrt(2.0f * kT.decel * std::max(0.0f, left)) * kMsToKmh + kT.approach),
               keys);
         if (left < 1.0f) Enter(Phase::kPlanSetDown);
       } else if (Reverse(-exitAlong_, keys)) {

@@ -9,10 +9,15 @@
 // run in the lanes either side. So every approach is a yard route (yard_routes.h) to the start
 // of a straight lead-in on the place's long axis, then the lead-in itself, held by a
 // line-keeping steering law (offset and heading) so that the spreader arrives square and on the
-// line's middle. The last metre is crept; a stop that is off by more than the grip allows backs
-// up along the line and comes in again. The hoist is worked by feel: lowered until it stops
-// (the approach limiter stops it just above its target), then the bell and the "Press" hint say
-// whether the spreader can grip.
+// line's middle. Where the grid route would have the machine turn round (it sets off behind it,
+// or comes to the lead-in against its way), the route is asked of the pose search instead: arcs
+// the machine can drive onto the lead-in's line, the wide ones preferred, since the lock falls
+// to half by 10 km/h and a tight arc is a walking-pace one. Curves are driven no faster than
+// the lock left at that speed still turns them. The parked truck and trailer are kept out of
+// the routes with room to spare for the follower cutting a corner. The last metre is crept; a stop
+// that is off by more than the grip allows backs up along the line and comes in again. The hoist is
+// worked by feel: lowered until it stops (the approach limiter stops it just above its target),
+// then the bell and the "Press" hint say whether the spreader can grip.
 #pragma once
 
 #include <memory>
@@ -74,6 +79,9 @@ class StraddleDriver : public MachineDriver {
   bool Look(GameController& gc, float dt);
   bool PlanGoal(GameController& gc, bool setDown);
   void Route();
+  // Whether the grid route would have the machine turn round: setting off behind it, or coming
+  // to the lead-in's start against the lead-in's way.
+  bool TurnsRound(const std::vector<Vec2>& route, Vec2 start) const;
   void ChooseExit(GameController& gc);
   enum class Progress { kGoing, kArrived, kStuck };
   Progress Follow(float dt, KeyWriter& keys);
@@ -86,6 +94,8 @@ class StraddleDriver : public MachineDriver {
   int BlockedOnTurn(bool right) const;
   void Steer(float curvature, KeyWriter& keys, bool reverse = false);
   void Speed(float target, KeyWriter& keys);
+  // The speed (km/h) at which the lock that falls with speed still gives `curvature`.
+  float LockSpeed(float curvature) const;
   // The steering law that holds the goal's line: curvature for the machine facing `fwd`.
   float LineCurvature(Vec2 fwd) const;
   float AlongError() const;   // the spreader past the spot, along the axis
@@ -108,14 +118,13 @@ class StraddleDriver : public MachineDriver {
   size_t progress_ = 0;
   float watchValue_ = 0.0f, stallTime_ = 0.0f;
   Phase afterBackUp_ = Phase::kDriveToPickUp;
-  bool raised_ = false;
+  bool raised_ = false;        // the spreader (or the box) is at the top
+  float gripHeight_ = 0.0f;    // the spreader's height where it gripped
   bool exitForward_ = false;   // leaving the line on through its far end
   float exitAlong_ = 0.0f;     // ... to where the spreader is this far past the spot
   bool reverseFirst_ = false;  // backing straight up to the lead-in's start first
   Vec2 reverseTo_{0.0f};
-  bool turning_ = false,
-       turnRight_ =
-           false;  // turning round toward an aim behind  // backing up: the spreader is at the top
+  bool turning_ = false, turnRight_ = false;  // turning round toward an aim behind
 };
 
 }  // namespace qs

@@ -247,7 +247,9 @@ bool TruckDriver::Plan(GameController& gc) {
     // The mark may depend on the way the truck comes in: plan for the way it faces, and again
     // for the other way if the plan turned it round.
     Vec2 heading = glm::dot(v_.fwd, mFwd) >= 0 ? mFwd : -mFwd;
-    HandOverMark h = HandOverMarkFor(next_, mPos, mFwd, spreaderAlong, heading, room);
+    HandOverMark h = next_ == kRtgCrane
+                         ? LaneMarkUnder(mPos, mFwd)
+                         : HandOverMarkFor(next_, mPos, mFwd, spreaderAlong, heading, room);
     if (!h.ok) {
       Log::Warning("autoplay: the truck has no way to hand its box to machine " +
                    std::to_string(next_));
@@ -256,7 +258,9 @@ bool TruckDriver::Plan(GameController& gc) {
     a = plan(h.mark, h.axis);
     mark_ = h.mark;
     if (a.ok && glm::dot(a.parkFwd, heading) < 0) {
-      const HandOverMark o = HandOverMarkFor(next_, mPos, mFwd, spreaderAlong, -heading, room);
+      const HandOverMark o =
+          next_ == kRtgCrane ? h
+                             : HandOverMarkFor(next_, mPos, mFwd, spreaderAlong, -heading, room);
       if (glm::length(o.mark - h.mark) > 0.01f) {
         SideApproach b = plan(o.mark, o.axis);
         if (b.ok && glm::dot(b.parkFwd, heading) < 0) a = b, mark_ = o.mark;

@@ -1,6 +1,6 @@
 // The port truck's driver: drives the tractor and its trailer to the trailer place under the
-// portal crane and stands there for the crane, or drives the loaded truck up beside the machine
-// of the next step, all through the keys.
+// portal crane and stands there for the crane, or drives the truck up to the machine of the next
+// step (beside it, or into an RTG crane's truck lane under it), all through the keys.
 //
 // Both jobs end with the trailer's box on a mark: the trailer place's centre, or the point
 // beside the next machine from which it takes the box (truck_manoeuvre.h). The route is the

@@ -46,6 +46,17 @@ HandOverMark HandOverMarkFor(int machine, Vec2 pos, Vec2 fwd, float spreaderAlon
   return m;
 }
 
+HandOverMark LaneMarkUnder(Vec2 pos, Vec2 fwd, const HandOverTuning& t) {
+  // Under the crane's middle, on the truck lane inside its span: the crane gantries along to the
+  // box and its trolley reaches across to it; the truck may face either way along the lane.
+  HandOverMark m;
+  fwd = Unit(fwd);
+  m.mark = pos + RightOf(fwd) * t.rtgLaneAcross;
+  m.axis = fwd;
+  m.ok = true;
+  return m;
+}
+
 float PursuitCurvature(Vec2 rear, Vec2 fwd, Vec2 aim) {
   const Vec2 d = aim - rear;
   const float dd = glm::dot(d, d);

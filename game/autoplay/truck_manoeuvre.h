@@ -28,6 +28,8 @@ struct HandOverTuning {
   // tail is free for the carrier to come round to.
   float straddleSide = 7.0f;
   float straddleBehind = 3.2f;
+  // RTG crane: its truck lane runs this far to the right of its middle (its trolley reaches it).
+  float rtgLaneAcross = 8.3f;
 };
 
 struct HandOverMark {
@@ -44,6 +46,10 @@ struct HandOverMark {
 HandOverMark HandOverMarkFor(int machine, Vec2 pos, Vec2 fwd, float spreaderAlong,
                              Vec2 truckHeading, const std::function<float(Vec2)>& room,
                              const HandOverTuning& t = {});
+
+// Where the trailer's box must stand in the truck lane of an RTG crane standing at `pos` facing
+// `fwd`, for the crane to take the box off the trailer or set one on it.
+HandOverMark LaneMarkUnder(Vec2 pos, Vec2 fwd, const HandOverTuning& t = {});
 
 // Pure pursuit for a tractor: the curvature (1/m, positive to the right) that takes its rear
 // axle at `rear`, heading `fwd`, through `aim`.

@@ -37,6 +37,11 @@ YardRoutes::YardRoutes(const YardData& yard, int skipMachine, const RouteTuning&
     for (const BoxArea& f : m.footprint) block(PlaceBox(m.start, f));
   }
   for (const BoxArea& f : yard.autoTruck.footprint) block(PlaceBox(yard.autoTruck.start, f));
+  // The automatic truck's trailer, parked in the apron lane, is blocked as a stack is.
+  BoxArea autoTrailer;
+  autoTrailer.pose = yard.autoTrailerStart;
+  autoTrailer.size = Vec3(t_.trailerWidth, 1.0f, t_.trailerLength);
+  block(autoTrailer);
   for (const SurfaceData& s : yard.surfaces)
     if (s.kind == "track" || s.kind == "water" || s.kind == "hull") block(s.area);
   // The edge of the playing area.
@@ -65,6 +70,23 @@ YardRoutes::YardRoutes(const YardData& yard, int skipMachine, const RouteTuning&
       relax(x, y, 1, 1, 1.4142f), relax(x, y, -1, 1, 1.4142f);
     }
   for (float& c : clearance_) c *= t_.cell;
+
+  // The port truck's trailer stands in the middle cross lane, which routes across the yard pass
+  // through beside it. Left out of the clearances (the lane beside it costs what open ground
+  // costs, or the routes would go the long way round the yard), it is blocked with a wider
+  // margin instead: a long truck's pursuit cuts the corner past it, and a trailer knocked
+  // askew is one no machine can load any more. A grid route knows the root line only: a
+  // route that turns close past either end would swing the nose into it.
+  if (skipMachine != kPortTruck) {
+    const Vec2 c(yard.trailerStart.position.x, yard.trailerStart.position.z);
+    const Vec2 half = Vec2(t_.trailerWidth, t_.trailerLength) * 0.5f;
+    // End-on, the routes keep a long body's overhang off it and off the tractor ahead of it.
+    Block(c, half + Vec2(t_.halfWidth + t_.trailerMargin, t_.trailerEndMargin),
+          yard.trailerStart.euler.y, &blocked_);
+    // Nobody stands closer beside a trailer than this (a stack's neighbour in its row is
+    // closer): a lead-in along its side keeps the body off it.
+    Block(c, half + Vec2(t_.trailerInside), yard.trailerStart.euler.y, &inside_);
+  }
 }
 
 void YardRoutes::Block(Vec2 centre, Vec2 half, float yawDeg, std::vector<unsigned char>* mask) {
@@ -336,7 +358,8 @@ PoseRoute YardRoutes::PlanPose(Vec2 from, Vec2 fromFwd, Vec2 to, Vec2 toFwd,
       const float headingErr = std::asin(std::clamp(glm::dot(f, toRight), -1.0f, 1.0f));
       if (along > -0.5f) return false;
       if (std::fabs(lat) < pt.goalLateral && std::fabs(headingErr) < pt.goalHeading * kDeg2Rad) {
-        run.push_back({p, f});
+        // Settled right after a step's point: that point is the settled one.
+        if (run.empty() || glm::length(run.back().first - p) > 1e-3f) run.push_back({p, f});
         return true;
       }
       const Vec2 aim = end + toFwd * (along + pt.runInLook);
@@ -470,8 +493,9 @@ PoseRoute YardRoutes::PlanPose(Vec2 from, Vec2 fromFwd, Vec2 to, Vec2 toFwd,
   const float along = glm::dot(prev - end, toFwd);
   for (float s = along + pt.step; s < -0.5f; s += pt.step)
     out.route.push_back(to + toFwd * s), out.headings.push_back(toFwd);
-  // The end itself, in place of a last point less than a metre short of it.
-  if (out.route.size() > 1 && glm::dot(to - out.route.back(), toFwd) < 1.0f)
+  // The end itself, in place of a last point less than half a metre short of it (no leg
+  // longer than a step and that).
+  if (out.route.size() > 1 && glm::dot(to - out.route.back(), toFwd) < 0.5f)
     out.route.back() = to, out.headings.back() = toFwd;
   else if (glm::length(out.route.back() - to) > 0.1f)
     out.route.push_back(to), out.headings.push_back(toFwd);

@@ -38,12 +38,21 @@ struct RouteTuning {
   float pointSpacing = 3.0f;  // metres between the route's points
   int smoothPasses = 60;      // smoothing of the grid's corners (see Plan)
   float smoothWeight = 0.4f;
+  // The trucks' trailers stand behind their tractors; the yard's data gives their roots (the
+  // trailer's middle) but not their size: a skeletal 40 ft trailer's.
+  float trailerLength = 12.6f, trailerWidth = 2.5f;
+  float trailerMargin = 1.5f;  // the port truck's trailer: blocked this far beyond the half width
+  float trailerEndMargin = 6.0f;  // ... and this far beyond its ends (past the tractor's nose)
+  float trailerInside = 1.0f;     // ... and the root line kept this far off its sides and ends
 };
 
 struct PoseRouteTuning {
-  float step = 3.0f;     // metres per arc
-  int headings = 36;     // heading bins of the search (10 degrees)
-  float keyCell = 2.0f;  // ... and its cells, metres
+  float step = 3.0f;  // metres per arc
+  int headings = 36;  // heading bins of the search (10 degrees)
+  // ... and its cells, metres. Coarser than a lane's spare width beside a long machine, the
+  // first pose into a cell closes it to a sibling a few decimetres better placed: a machine
+  // beside a line may find no way along its lane from where it happens to stand.
+  float keyCell = 2.0f;
   // Radii of the forward arcs, widest first; the tightest ones are the slow ones.
   float radii[3] = {28.0f, 15.0f, 10.5f};
   float tightCost[3] = {0.05f, 0.2f, 0.8f};  // extra cost per metre on each

@@ -48,6 +48,8 @@ constexpr float kNeedleZero = 47.57f, kNeedlePer80 = 154.83f;
 
 void GameController::Start() {
   SecurePrefs::Init(build::kPrefsPassword, build::kPrefsSalt);
+  // The ad service and both formats (its card style follows the stored "AdsChoice").
+  StartAds();
   objectRefList.clear();
   if (speedometerNeedleTransform)
     speedometerNeedleVector = speedometerNeedleTransform->localEulerAngles();
@@ -126,10 +128,18 @@ void GameController::Update() {
   }
   Countdown();
 
-  // A test drive lasts as long as the ads allow (the ad service keeps checkAds up to date).
+  // A test drive lasts as long as the ads allow: each further minute is bought by an
+  // interstitial; none ready when one is due ends the drive on the next frame.
   if (GameSceneLoader::LevelNumber == -1) {
     if (checkAds && timeElapsed > 35.0f) OnMainMenuClick();
-    if (timeElapsed > 60.0f) checkAds = true;
+    if (timeElapsed > 60.0f) {
+      if (ShowInterstitialIfReady()) {
+        testLevelAdsShownTime = timeElapsed;
+        timeElapsed = 0;
+      } else {
+        checkAds = true;
+      }
+    }
   }
 
   if (speedometerNeedleTransform)
@@ -286,6 +296,7 @@ void GameController::RemapRefs(const RefRemapper& m) {
        {&levelPointText, &levelTimeText, &distanceText, &angleText, &timePointText,
         &distancePointText, &anglePointText, &levelEndWatchText, &totalXpText, &levelCoinsText})
     m(*t);
+  RemapDamageAndAdRefs(m);
 }
 
 }  // namespace qs

@@ -163,9 +163,54 @@ class GameController : public ComponentT<GameController> {
   int TouchCameraDisabled = 0, TouchCameraInsideDisabled = 0;
   bool autodriveLevel = false, truckAutoDriveContainerSpawn = false, vehicleCenteringActive = false,
        reachSprOpen = false;
-  // Advertising flow fields (the ad service comes later; the set-up already writes these).
+  // Advertising flow fields (game_controller_ads.cpp; the level set-up writes some too).
   bool pauseForAds = false, checkAds = false, adShownOnLevelEnd = false, showExtraAds = false;
   float testLevelAdsShownTime = 0.0f;
+  std::string interstitialAdUnitId, rewardedAdUnitId;  // build settings, set at creation
+  bool hasInterstitialVideo = false, hasRewardedVideo = false, watchingAdsForSkipLevel = false;
+  int retryAttempt = 0;  // failed loads in a row, both kinds together
+
+  // --- Damage and repair (game_controller_damage.cpp) ---------------------------------------
+  // Breaks the active machine and opens the damage panel.
+  void VehicleDamagedEvent();
+  // The damage panel's button: repair for coins, or ask for a rewarded video.
+  void OnWatchRepairClick();
+  void RepairVehicle(bool watchedAds);
+  // The damage panel's widgets; taken from the panel's DamagePanel when the builder left them
+  // unset.
+  Ref<UiText> vehicleRepairText, repairWatchText, damagedText, coinsText;
+  Ref<SceneObject> coinsRepairObj;
+
+  // --- Advertising flow (game_controller_ads.cpp) -------------------------------------------
+  // Step 1 of the scene start: the service and both formats.
+  void StartAds();
+  void InitializeInterstitialAds();
+  void InitializeRewardedAds();
+  void LoadInterstitial();
+  void LoadRewardedAd();
+  void WatchRewardedVideo();
+  void ShowAdsExtra();
+  // Shows the interstitial when one is loaded and clears adsLoaded; true when it did.
+  bool ShowInterstitialIfReady();
+  // The early request for the rewarded unit (time-out and damage panels, few coins).
+  void RequestRewardedInterstitial();
+  void OnInterstitialLoaded();
+  void OnInterstitialLoadFailed();
+  void OnInterstitialDisplayed();
+  void OnInterstitialClicked();
+  void OnInterstitialHidden();
+  void OnInterstitialDisplayFailed();
+  void OnRewardedLoaded();
+  void OnRewardedLoadFailed();
+  void OnRewardedDisplayed();
+  void OnRewardedClicked();
+  void OnRewardedRevenuePaid();
+  void OnRewardedHidden();
+  void OnRewardedDisplayFailed();
+  void OnRewardedRewardReceived();
+  // Seconds before the next reload after retryAttempt failures in a row: 2, 4, ... 64.
+  static float RetryDelay(int attempt);
+  void RemapDamageAndAdRefs(const RefRemapper& m);
   // Rebuilds the last StartLevel needed (for the log and tests), and whether the rebuild cap
   // was reached: the level then holds nothing to play.
   int lastRebuildCount = 0;

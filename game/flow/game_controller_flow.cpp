@@ -62,8 +62,10 @@ void GameController::OnRetryClick() {
   if (attachButton && attachButton->init) attachButton->Deattached();
   showExtraAds = true;
   testLevelAdsShownTime = 0;
-  if (panelShowing(levelEndPanel))
+  if (panelShowing(levelEndPanel)) {
     SecurePrefs::SetInt(keys::kCoins, StoredInt(keys::kCoins) + kLeavePanelCoins);
+    if (ShowInterstitialIfReady()) pauseForAds = true;
+  }
   if (openSprButtonText) openSprButtonText->text = "< Open";
   TeardownLevel();
   StartLevel(GameSceneLoader::LevelNumber);
@@ -115,6 +117,7 @@ void GameController::OnMainMenuClick() {
   if (attachButton) attachButton->Deattached();
   if (panelShowing(levelEndPanel))
     SecurePrefs::SetInt(keys::kCoins, StoredInt(keys::kCoins) + kLeavePanelCoins);
+  if (ShowInterstitialIfReady()) pauseForAds = true;
   TouchCameraDisabled = 0;
   TouchCameraInsideDisabled = 0;
   Time::setTimeScale(1.0f);

@@ -9,8 +9,8 @@
 // from then on. A provider made earlier (by the menu, or a test) is used as it is: whoever made
 // it has signed in with it.
 //
-// Ads: the ad service is not in the game yet. The hooks below stand where the level end asks
-// it; with no service no interstitial is ever ready, so a level end takes the "none ready" path.
+// Ads: the interstitial over the panel and the rewarded video of the skip are the ad flow's
+// (game_controller_ads.cpp).
 #include <cmath>
 #include <memory>
 #include <string>
@@ -26,7 +26,6 @@
 #include "game/flow/level_points.h"
 #include "game/flow/stored_keys.h"
 #include "game/flow/stored_values.h"
-#include "game/hud/alert_visibility_changer.h"
 
 namespace qs {
 
@@ -43,24 +42,6 @@ void Show(const Ref<SceneObject>& o, bool on) {
 
 void SetText(const Ref<UiText>& t, const std::string& s) {
   if (t) t->text = s;
-}
-
-// --- Ad hooks (no effect until the ad service exists) ---------------------------------------
-bool AdInterstitialReady() {
-  return false;
-}
-void AdShowInterstitial() {}
-bool AdRewardedVideoReady() {
-  return false;
-}
-// The early request for a rewarded unit a time-out makes when the player lacks the coins.
-void AdRequestRewardedInterstitial() {}
-// The video that would pay for a skip. None can be ready yet, so the player hears so, as the
-// ad flow tells a player whose video has not loaded.
-void AdWatchRewardedVideoForSkip(GameController& gc) {
-  Log::Debug("level skip: fewer than 100 coins and no rewarded video available");
-  if (gc.alertTextScript)
-    gc.alertTextScript->ShowAlert("Please wait Rewarded video not loaded", 5.0f, false);
 }
 
 // --- Game services --------------------------------------------------------------------------
@@ -121,7 +102,7 @@ void GameController::LevelEnded(SceneObject* /*unit*/) {
       SetText(levelEndWatchText, "-" + std::to_string(kSkipCost));
     } else {
       SetText(levelEndWatchText, GameSceneLoader::watchName);
-      if (AdRewardedVideoReady()) AdRequestRewardedInterstitial();
+      if (hasRewardedVideo) RequestRewardedInterstitial();
     }
     Show(watchButtonEndObj, true);
     Show(watchTextObj, true);
@@ -144,10 +125,8 @@ void GameController::LevelEnded(SceneObject* /*unit*/) {
   Time::setTimeScale(kLevelEndedTimeScale);
   if (activeAudioSource) activeAudioSource->Stop();
   if (engineStartSound) engineStartSound->mute = true;
-  if (AdInterstitialReady()) {
-    AdShowInterstitial();
+  if (ShowInterstitialIfReady()) {
     pauseForAds = true;
-    GameSceneLoader::adsLoaded = false;
   } else {
     adShownOnLevelEnd = true;
   }
@@ -162,7 +141,10 @@ void GameController::OnWatchForNextLevel() {
     LevelEnded(nullptr);
     return;
   }
-  AdWatchRewardedVideoForSkip(*this);
+  // The reward ends the level as won (the ad flow's reward callback).
+  pauseForAds = true;
+  watchingAdsForSkipLevel = true;
+  WatchRewardedVideo();
 }
 
 }  // namespace qs

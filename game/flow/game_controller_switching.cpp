@@ -158,9 +158,9 @@ void GameController::ChangeActiveVehicle() {
   if (GameSceneLoader::LevelNumber >= 1 && GameSceneLoader::LevelNumber <= 10)
     Show(naviObj, i == kStraddle || i == kPortTruck || i == kSideloader);
 
-  // A broken machine (life 0) gets no control until it is repaired; the damage panel that
-  // offers the repair comes with the damage rules.
-  if (m->wheeled && LifeOf(i) <= 0) vehicleToBeControlled = nullptr;
+  // A broken machine (life 0) gets no control until it is repaired: the damage panel stops it,
+  // cancels the pending hand-over and offers the repair.
+  if (m->wheeled && LifeOf(i) <= 0) VehicleDamagedEvent();
   cameraOut = true;
   if (panelShowing(levelEndPanel)) activeAudioSource = nullptr;
 }

@@ -27,6 +27,7 @@ const std::vector<std::pair<const char*, std::string*>>& TextTable() {
       {"shareName", &G::shareName},
       {"waitLoadingName", &G::waitLoadingName},
       {"levelName", &G::levelName},
+      {"testDriveButton", &G::testDriveName},
       {"lifeName", &G::lifeName},
       {"dropContainerName", &G::dropContainerName},
       {"putContainerName", &G::putContainerName},

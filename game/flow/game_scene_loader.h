@@ -30,6 +30,7 @@ struct GameSceneLoader {
   static inline std::string shareName = "";
   static inline std::string waitLoadingName = "WAIT FOR LOADING";
   static inline std::string levelName = "LEVEL";
+  static inline std::string testDriveName = "Test drive";
   static inline std::string lifeName = "Life";
   static inline std::string dropContainerName = "Drop the container here";
   static inline std::string putContainerName = "Put the container here";

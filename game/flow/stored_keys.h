@@ -30,6 +30,11 @@ inline constexpr const char* kCombineGas = "CombineGas";
 inline constexpr const char* kTargeting = "Targeting";
 inline constexpr const char* kBuildVersion = "BuildVersion";
 inline constexpr const char* kKeycodes = "Keycodes";
+// Picture quality: 0 chosen by the game from the frame times (first-run value), 1 low,
+// 2 medium, 3 high; and the tier the game's own choice last settled on (0: none yet, else the
+// tier + 1), which the next start begins from.
+inline constexpr const char* kRenderQuality = "RenderQuality";
+inline constexpr const char* kRenderQualityMeasured = "RenderQualityMeasured";
 
 inline constexpr const char* kBuildVersionValue = "v1.09";
 inline constexpr const char* kDefaultKeycodes = "W;S;A;D;Z;X;Q;E;C;V;T";

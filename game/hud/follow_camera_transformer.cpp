@@ -120,7 +120,10 @@ void FollowCameraTransformer::Skip() {
   HandOver();
   if (gc && gc->alertTextScript) gc->alertTextScript->StopAlert();
   RestoreControls();
-  if (gc && GameSceneLoader::LevelNumber != -1) gc->showExtraAds = true;
+  if (gc && GameSceneLoader::LevelNumber != -1) {
+    gc->showExtraAds = true;
+    gc->ShowAdsExtra();
+  }
   readyStop = false;
   stopDuration = 0;
 }
@@ -183,6 +186,7 @@ void FollowCameraTransformer::Update() {
       HandOver();
       RestoreControls();
       if (!gc->adShownOnLevelEnd) gc->showExtraAds = true;
+      if (GameSceneLoader::LevelNumber != -1) gc->ShowAdsExtra();
       if (gc->alertTextScript) gc->alertTextScript->StopAlert();
       gc->TouchCameraDisabled = 0;
       gc->TouchCameraInsideDisabled = 0;

@@ -29,6 +29,7 @@
 #include "game/flow/display_texts.h"
 #include "game/flow/game_controller.h"
 #include "game/hud/alert_visibility_changer.h"
+#include "game/hud/damage_panel.h"
 #include "game/hud/hud_indicators.h"
 #include "game/hud/scroll_text_controller.h"
 
@@ -724,6 +725,15 @@ void BuildDamage(const Builder& b, SceneObject* root, LevelPanels& p) {
       b.Button(card, "MainMenuButton", {192, -100}, {220, 92}, look::kSlate, Icon::Home,
                b.T("mainMenuButton"), 24, Builder::Content::IconAbove)
           .button;
+  // The panel's own record of its widgets, for the level controller to take.
+  auto* record = layer->AddComponent<DamagePanel>();
+  record->vehicleRepairText = p.vehicleRepairText;
+  record->repairWatchText = p.repairWatchText;
+  record->damagedText = p.damagedText;
+  record->coinsText = p.repairCoinsText;
+  record->coinsRepairObj = p.coinsRepairObj;
+  record->repairButton = p.repairButton;
+  record->BindButton();
 }
 
 // ---- HUD --------------------------------------------------------------------------------------

@@ -27,6 +27,8 @@ const Livery kExtraLiveries[] = {
 // The marked boxes: safety lime with black stripes, a colour no operator paints its boxes in,
 // so the box to move reads at a glance even from a crane cab 40 m up.
 const Livery kMarked{"MOVE", {0.78f, 1.0f, 0.05f, 1}, {0.05f, 0.05f, 0.05f, 1}, 3};
+// The liveries' sheet holds each box at 512 x 256 texels: 2.4 cm a texel along a 40 ft wall.
+constexpr int kContainerSheetShrink = 2;
 
 std::shared_ptr<Material> Lit(const char* name, const Vec4& c, std::shared_ptr<Texture> tex,
                               float specular = 0.25f) {
@@ -81,20 +83,22 @@ std::shared_ptr<Mesh> LengthAlongXBoxMesh() {
   return meshes::Box(kContainerLocalSize, uv);
 }
 
-// The container textures take most of a level scene's build; they never change, so they are
-// painted once per process and shared by every build of the scene.
-const std::vector<std::shared_ptr<Texture>>& ContainerTextures() {
-  static const std::vector<std::shared_ptr<Texture>> textures = [] {
-    std::vector<std::shared_ptr<Texture>> v;
+// The container liveries never change, so they are painted once per process and shared by
+// every build of the scene: all twenty boxes in one sheet at half the size of a lone box's
+// texture (a quarter of the memory and of the upload a level's first frame waits for; from any
+// camera the full size only showed in the first mipmap level anyway).
+const textures::ContainerSheet& ContainerTextures() {
+  static const textures::ContainerSheet sheet = [] {
+    std::vector<textures::ContainerSheet::Box> boxes;
     std::vector<Livery> plain = textures::Liveries();
     for (const Livery& l : kExtraLiveries) plain.push_back(l);
     uint32_t seed = 101;
     for (int i = 0; i < kPlainTemplates; ++i)
-      v.push_back(textures::Container(plain[size_t(i) % plain.size()], seed++));
-    for (int i = 0; i < kMarkedTemplates; ++i) v.push_back(textures::Container(kMarked, seed++));
-    return v;
+      boxes.push_back({plain[size_t(i) % plain.size()], seed++});
+    for (int i = 0; i < kMarkedTemplates; ++i) boxes.push_back({kMarked, seed++});
+    return textures::ContainerSheetFor(boxes, kContainerSheetShrink);
   }();
-  return textures;
+  return sheet;
 }
 
 }  // namespace
@@ -115,14 +119,16 @@ LevelTemplates BuildLevelTemplates(Scene& s, GameController* gameRoot) {
   SceneObject* root = s.CreateObject("Templates");
   Transform* tr = &root->transform();
   auto box = LengthAlongXBoxMesh();
-  const auto& tex = ContainerTextures();
+  const textures::ContainerSheet& sheet = ContainerTextures();
   for (int i = 0; i < kPlainTemplates + kMarkedTemplates; ++i) {
     const bool marked = i >= kPlainTemplates;
     const std::string name = marked ? "MarkedContainer" + std::to_string(i - kPlainTemplates)
                                     : "Container" + std::to_string(i);
-    t.containers.push_back(MakeContainer(
-        s, tr, name, box,
-        Lit(marked ? "marked" : "livery", Vec4(1.0f), tex[size_t(i)], marked ? 0.4f : 0.25f)));
+    auto mat = Lit(marked ? "marked" : "livery", Vec4(1.0f), sheet.texture, marked ? 0.4f : 0.25f);
+    const Vec4 cell = sheet.cells[size_t(i)];
+    mat->SetTextureScale("_MainTex", Vec2(cell.x, cell.y));
+    mat->SetTextureOffset("_MainTex", Vec2(cell.z, cell.w));
+    t.containers.push_back(MakeContainer(s, tr, name, box, std::move(mat)));
   }
 
   t.arrowGreen = MakeArrow(s, "arrowGreen", {0.1f, 0.95f, 0.2f, 1}, tr);

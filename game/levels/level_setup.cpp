@@ -166,9 +166,13 @@ void GameController::StartLevel(int level) {
     if (v.cabCamera) v.cabCamera->setEnabled(false);
   }
   UpdateContainerLeftText();
+  // The test drive (number -1) is announced by its name, not as "level -1".
   if (scrollTextScript)
     scrollTextScript->ShowAlert(
-        GameSceneLoader::levelName + " " + std::to_string(GameSceneLoader::LevelNumber), 3.0f);
+        GameSceneLoader::LevelNumber == -1
+            ? GameSceneLoader::testDriveName
+            : GameSceneLoader::levelName + " " + std::to_string(GameSceneLoader::LevelNumber),
+        3.0f);
   cameraFollowerRunning = true;
   if (cameraFollower) cameraFollower->activeVehicle = activeVehicle;
   Show(repairPanelObj, false);

@@ -9,6 +9,7 @@
 // leaves the list unchanged. A key may be given to two positions: the level then answers both
 // from the earlier virtual key, and the labels mark such a pair so the player sees it.
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -19,6 +20,7 @@
 #include "game/flow/game_scene_loader.h"
 #include "game/flow/stored_keys.h"
 #include "game/flow/stored_values.h"
+#include "game/hud/ad_cards.h"
 #include "game/menus/game_controller_start.h"
 
 namespace qs {
@@ -27,9 +29,10 @@ using G = GameSceneLoader;
 
 namespace {
 
-// The two ad networks' display names, which "AdsChoice" picks between (build data; the ads
-// themselves always come through the one mediation service).
-constexpr const char* kAdsNetworkNames[2] = {"Harbourline Media", "Quaylight Ads"};
+// The ads label: "Ads : " and the name of the card style "AdsChoice" picks (game/hud/ad_cards).
+std::string AdsLabel() {
+  return "Ads : " + std::string(AdCardStyleName(StoredInt(keys::kAdsChoice) == 1 ? 1 : 0));
+}
 
 // Look of a scheme or tab button that is on, and of one that is off.
 const Vec4 kChosenFace{0.22f, 0.52f, 0.94f, 1};
@@ -122,9 +125,12 @@ void GameControllerStart::OnSettingsClick() {
   if (controlsTabFace) controlsTabFace->color = kOtherFace;
   stopDropdownEvent = false;
   ShowKeyLabels();
-  if (adsNetworkText)
-    adsNetworkText->text =
-        std::string("Ads : ") + kAdsNetworkNames[StoredInt(keys::kAdsChoice) == 1 ? 1 : 0];
+  if (adsNetworkText) adsNetworkText->text = AdsLabel();
+}
+
+void GameControllerStart::OnAdsChoiceClick() {
+  SecurePrefs::SetInt(keys::kAdsChoice, StoredInt(keys::kAdsChoice) == 1 ? 0 : 1);
+  if (adsNetworkText) adsNetworkText->text = AdsLabel();
 }
 
 void GameControllerStart::OnSettingsExitClick() {

@@ -80,6 +80,8 @@ class GameControllerStart : public ComponentT<GameControllerStart> {
 
   // ---- Settings and key assignment ----
   void OnSettingsClick();
+  // Switches the stored "AdsChoice" (the style of the ad cards) and shows the new one.
+  void OnAdsChoiceClick();
   void OnSettingsExitClick();
   void OnSettingsPanelButtonClick();
   void OnControlsPanelButtonClick();

@@ -128,8 +128,11 @@ void BuildSettingsScreen(const MenuBuilder& b, SceneObject* canvas, GameControll
     picker->onValueChanged.AddListener([m](int v) { m->LanguageValueChanged(v); });
     m->languageDropdown = picker;
   }
-  UiRect* ads = b.At(o, "AdsText", {-292, -160}, {570, 70});
-  m->adsNetworkText = b.Text(ads, "", 28, kMuted, TextAlignH::Left);
+  // The ad card style: the button names the style in use and switches to the other.
+  m->adsNetworkText =
+      b.Button(o, "AdsChoiceButton", {-292, -160}, {570, 86}, kSlate, nullptr, 28, [m] {
+         m->OnAdsChoiceClick();
+       }).label;
   b.Button(o, "ResetDefaultsButton", {292, -160}, {570, 86}, kRed, "resetDefaultsButton", 30,
            [m] { m->OnResetDefaultsAskClick(); });
   m->settingsContent = o;

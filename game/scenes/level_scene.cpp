@@ -24,6 +24,7 @@
 #include "engine/render/render_world.h"
 #include "engine/ui/ui_canvas.h"
 #include "engine/ui/ui_rect.h"
+#include "game/flow/damage.h"
 #include "game/flow/display_texts.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/game_scene_loader.h"
@@ -36,6 +37,8 @@
 #include "game/hud/pause_panel_time_text_updater.h"
 #include "game/hud/placement_gauge.h"
 #include "game/hud/scroll_text_controller.h"
+#include "game/hud/touch_camera.h"
+#include "game/hud/touch_controls.h"
 #include "game/levels/container_templates.h"
 #include "game/levels/yard_data.h"
 #include "game/scenes/yard_scenery.h"
@@ -269,6 +272,7 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
     const std::string key(m.key);
     v.outCamera = MakeRigCamera(scene, (key + "OutCamera").c_str(), body, model, place.outside);
     v.cabCamera = MakeRigCamera(scene, (key + "CabCamera").c_str(), body, model, place.cab);
+    AddTouchCameras(scene, gc, m.index, v.outCamera.get(), v.cabCamera.get());
     auto* listener = v.outCamera->gameObject().AddComponent<AudioListener>();
     listener->setEnabled(false);
     v.listener = listener;
@@ -389,6 +393,7 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
   SetUpRtg(scene, *gc, models, yard);
   SetUpPortalCrane(scene, *gc, models, yard);
   SetUpShipCrane(scene, *gc, models, yard);
+  SetUpDamageAndAds(scene, *gc, models, *data.texts, GameSceneLoader::selectedLanguage);
 
   // Level-wide sounds.
   auto sound = [&](const char* name, AudioClipRef clip, bool loop) {
@@ -486,6 +491,7 @@ GameController* BuildLevelScene(Scene& scene, const LevelSceneData& data) {
     p.placementGauge->source = [root = Ref<GameController>(gc)] {
       return HangingBoxReading(root.get());
     };
+  BuildTouchControls(scene, canvas, gc, *data.texts, GameSceneLoader::selectedLanguage);
   return gc;
 }
 

@@ -146,10 +146,18 @@ std::shared_ptr<Mesh> StackedBoxMesh(const StackedBoxShape& shape) {
 }
 
 std::vector<std::shared_ptr<Material>> ContainerLiveryMaterials() {
-  std::vector<std::shared_ptr<Material>> liveries;
+  // One sheet for all the operators' liveries, at the size the level's boxes use.
+  std::vector<textures::ContainerSheet::Box> boxes;
   uint32_t texSeed = 11;
-  for (const Livery& l : textures::Liveries())
-    liveries.push_back(Lit(l.name.c_str(), Vec4(1.0f), textures::Container(l, texSeed++), 0.25f));
+  for (const Livery& l : textures::Liveries()) boxes.push_back({l, texSeed++});
+  const textures::ContainerSheet sheet = textures::ContainerSheetFor(boxes, 2);
+  std::vector<std::shared_ptr<Material>> liveries;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    auto m = Lit(boxes[i].livery.name.c_str(), Vec4(1.0f), sheet.texture, 0.25f);
+    m->SetTextureScale("_MainTex", Vec2(sheet.cells[i].x, sheet.cells[i].y));
+    m->SetTextureOffset("_MainTex", Vec2(sheet.cells[i].z, sheet.cells[i].w));
+    liveries.push_back(std::move(m));
+  }
   return liveries;
 }
 

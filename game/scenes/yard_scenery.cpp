@@ -1,8 +1,9 @@
-// How the ground is laid: one concrete plane covers the land, cut back wherever a water area
-// borders it, so that the quay ends in a wall over the harbour; the surfaces lie on it a few
-// millimetres apart in height (lanes over pads over the ground), so none of them flickers where
-// they overlap. Light masts stand a step outside the lanes' long edges, wherever that spot is
-// free of every surface, stack area, crane path and water.
+// How the scenery is put together: the land (scenery_layout) is everything the yard holds,
+// widened to the horizon and cut back wherever a water area borders it, so the quay ends in a
+// wall over the harbour. The floors and their paint are a few merged meshes (scenery_ground),
+// the quay edge, skyline and clouds a few more (scenery_surroundings); the light masts are one
+// mesh over a collider each. What stays here is the furniture that has its own parts: crane
+// rails, the railway, the ship and the train.
 #include "game/scenes/yard_scenery.h"
 
 #include <algorithm>
@@ -18,12 +19,21 @@
 #include "engine/render/render_world.h"
 #include "engine/render/texture.h"
 #include "game/levels/yard_data.h"
+#include "game/scenes/scenery_ground.h"
+#include "game/scenes/scenery_layout.h"
+#include "game/scenes/scenery_surroundings.h"
+#include "game/scenes/scenery_textures.h"
 #include "game/vehicles/common/machine_models.h"
 
 namespace qs {
 namespace {
 
 constexpr float kHalfBox = BoxMeasures::kHalfHeight;
+// The harbour's surface drifts slowly across and along the quay, tiles a second.
+constexpr Vec2 kWaterDrift{0.011f, 0.004f};
+constexpr float kWaterTile = 36.0f;  // metres of harbour one water picture covers
+// Per metre, squared-exponential: 1.7e-3 leaves 30% of a colour at 650 m and nothing at 1500.
+constexpr float kFogDensity = 0.0017f;
 
 std::shared_ptr<Material> Textured(const char* name, std::shared_ptr<Texture> tex,
                                    const Vec4& tint = Vec4(1.0f), float specular = 0.06f) {
@@ -33,42 +43,9 @@ std::shared_ptr<Material> Textured(const char* name, std::shared_ptr<Texture> te
   return m;
 }
 
-// A flat rectangle on the XZ plane, axis-aligned.
-struct Rect {
-  float x0, z0, x1, z1;
-  bool Contains(float x, float z) const { return x >= x0 && x <= x1 && z >= z0 && z <= z1; }
-  void Grow(float d) { x0 -= d, z0 -= d, x1 += d, z1 += d; }
-  void Add(const Rect& o) {
-    x0 = std::min(x0, o.x0), z0 = std::min(z0, o.z0), x1 = std::max(x1, o.x1);
-    z1 = std::max(z1, o.z1);
-  }
-};
-
-// A box area's footprint: its centre, its two half sizes and its yaw.
-// Half the RTG crane's span over its legs' outer faces (23.47 m between leg centres, legs 2 m).
-constexpr float kRtgHalfSpan = 12.8f;
-
-struct Footprint {
-  Vec2 centre, half;
-  float yaw;
-  bool Contains(const Vec2& p, float margin = 0.0f) const {
-    const float c = std::cos(yaw * kDeg2Rad), s = std::sin(yaw * kDeg2Rad);
-    const Vec2 d = p - centre;
-    // Into the area's own axes: a positive yaw turns its +Z toward +X.
-    const float lx = d.x * c - d.y * s, lz = d.x * s + d.y * c;
-    return std::fabs(lx) <= half.x + margin && std::fabs(lz) <= half.y + margin;
-  }
-  Rect Bounds() const {
-    const float c = std::fabs(std::cos(yaw * kDeg2Rad)), s = std::fabs(std::sin(yaw * kDeg2Rad));
-    const float ex = half.x * c + half.y * s, ez = half.x * s + half.y * c;
-    return {centre.x - ex, centre.y - ez, centre.x + ex, centre.y + ez};
-  }
-};
-
-Footprint Of(const BoxArea& a) {
-  return {Vec2(a.pose.position.x, a.pose.position.z), Vec2(a.size.x, a.size.z) * 0.5f,
-          a.pose.euler.y};
-}
+using scenery::Footprint;
+using scenery::Of;
+using scenery::Rect;
 
 // A prism standing on an outline (x, z) from y0 to y1, with its top; its sides face outward
 // whichever way the outline runs.
@@ -117,7 +94,13 @@ class SceneryBuilder {
     RenderSettings& rs = scene_.system<RenderWorld>().settings;
     rs.groundHeight = g_;
     rs.shadowDistance = 150.0f;
-    Ground();
+    // Clear coastal air: the skyline past the land's edge shows as hazy hills, and the fog still
+    // takes everything before the far plane, so the horizon has no edge.
+    rs.fogDensity = kFogDensity;
+    land_ = scenery::LayOutLand(yard_, g_, waterY_);
+    waterY_ = land_.waterY;
+    Floors();
+    Surroundings();
     Surfaces();
     Masts();
     Ship();
@@ -126,125 +109,61 @@ class SceneryBuilder {
   }
 
  private:
-  SceneObject* Plane(const char* name, const BoxArea& a, float lift, float tile,
-                     const std::shared_ptr<Material>& mat) {
-    // The plane's length runs along its local Z, which suits the lane texture's lines.
-    float w = a.size.x, l = a.size.z, yaw = a.pose.euler.y;
-    if (w > l) std::swap(w, l), yaw += 90.0f;
-    SceneObject* o = k_.Empty(name, root_, {a.pose.position.x, g_ + lift, a.pose.position.z},
-                              AngleAxis(yaw, kUp));
-    auto* r = o->AddComponent<MeshRenderer>(meshes::Plane(w, l, tile > 0 ? tile : w, 25.0f), mat);
-    r->castShadows = false;
+  SceneObject* Draw(const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat,
+                    bool shadows = false) {
+    SceneObject* o = k_.Empty(name, root_, Vec3(0.0f));
+    o->AddComponent<MeshRenderer>(std::move(mesh), std::move(mat))->castShadows = shadows;
     return o;
   }
 
-  // The land: everything the yard holds, widened to the horizon, cut back at the water.
-  void Ground() {
-    Rect land{-100, -100, 100, 100};
-    bool any = false;
-    auto add = [&](const Rect& r) {
-      if (!any) land = r, any = true;
-      land.Add(r);
-    };
-    for (const SurfaceData& s : yard_.surfaces)
-      if (s.kind != "water") add(Of(s.area).Bounds());
-    if (yard_.outOfArea.size.x > 1.0f) add(Of(yard_.outOfArea).Bounds());
-    for (const auto& [name, pose] : yard_.corners)
-      add({pose.position.x - 20, pose.position.z - 20, pose.position.x + 20, pose.position.z + 20});
-    land.Grow(300.0f);
-    // Each water area takes the land back to its near edge on the side it lies.
-    std::vector<std::pair<Rect, int>> quays;  // the cut, and which side: 0 +X, 1 -X, 2 +Z, 3 -Z
-    for (const SurfaceData& s : yard_.surfaces) {
-      if (s.kind != "water") continue;
-      // The water's height is the area's, when it lies under the ground.
-      if (s.area.pose.position.y < g_ - 0.1f) waterY_ = s.area.pose.position.y;
-      const Rect w = Of(s.area).Bounds();
-      const float cx = (w.x0 + w.x1) * 0.5f, cz = (w.z0 + w.z1) * 0.5f;
-      const bool alongZ = (w.z1 - w.z0) >= (w.x1 - w.x0);
-      int side;
-      if (alongZ) {
-        side = cx > (land.x0 + land.x1) * 0.5f ? 0 : 1;
-        if (side == 0)
-          land.x1 = std::min(land.x1, w.x0);
-        else
-          land.x0 = std::max(land.x0, w.x1);
-      } else {
-        side = cz > (land.z0 + land.z1) * 0.5f ? 2 : 3;
-        if (side == 2)
-          land.z1 = std::min(land.z1, w.z0);
-        else
-          land.z0 = std::max(land.z0, w.z1);
-      }
-      quays.push_back({w, side});
-    }
-    land_ = land;
-    auto floor = Textured("ground", textures::Concrete(), {0.86f, 0.85f, 0.82f, 1});
-    SceneObject* ground =
-        k_.Empty("Ground", root_, {(land.x0 + land.x1) * 0.5f, g_, (land.z0 + land.z1) * 0.5f});
-    ground
-        ->AddComponent<MeshRenderer>(
-            meshes::Plane(land.x1 - land.x0, land.z1 - land.z0, 16.0f, 40.0f), floor)
-        ->castShadows = false;
+  // The floors and their paint: three draws for the whole yard.
+  void Floors() {
+    const scenery::FloorMeshes f = scenery::BuildFloors(yard_, land_, g_);
+    Draw("Asphalt", f.asphalt, Textured("asphalt", scenery::WornAsphalt(), Vec4(1.0f), 0.05f));
+    Draw("Concrete", f.concrete, Textured("concrete", scenery::SlabConcrete(), Vec4(1.0f), 0.06f));
+    auto paint = Textured("paint", scenery::MarkingPaint(), Vec4(1.0f), 0.1f);
+    paint->transparent = true;
+    Draw("Paint", f.paint, paint);
+  }
 
-    // The harbour: water out to the horizon beyond each cut, the quay wall and kerb along it.
-    auto sea = Textured("water", textures::Water(), Vec4(1.0f), 0.9f);
+  // The harbour out to the horizon beyond each quay edge, the edge itself, the skyline and
+  // the clouds.
+  void Surroundings() {
+    const Rect& land = land_.land;
+    auto sea = Textured("water", scenery::HarbourWater(), Vec4(1.0f), 0.9f);
     sea->shininess = 80.0f;
-    auto wall = k_.Paint({0.50f, 0.49f, 0.46f}, 0.05f);
-    auto kerb = k_.Paint({0.92f, 0.78f, 0.12f}, 0.2f);
-    for (const auto& [w, side] : quays) {
-      const bool x = side < 2;
-      const float edge = side == 0 ? land.x1 : side == 1 ? land.x0 : side == 2 ? land.z1 : land.z0;
-      const float sign = (side == 0 || side == 2) ? 1.0f : -1.0f;
+    for (const scenery::QuayEdge& q : land_.quays) {
+      const bool x = q.alongZ();
       const float spanLen = x ? land.z1 - land.z0 : land.x1 - land.x0;
       const float spanMid = x ? (land.z0 + land.z1) * 0.5f : (land.x0 + land.x1) * 0.5f;
       const float reach = 2500.0f;  // out to the horizon
-      const Vec3 waterAt = x ? Vec3(edge + sign * reach * 0.5f, waterY_, spanMid)
-                             : Vec3(spanMid, waterY_, edge + sign * reach * 0.5f);
-      k_.Empty("Water", root_, waterAt)
-          ->AddComponent<MeshRenderer>(x ? meshes::Plane(reach, spanLen + 2 * reach, 24.0f, 80.0f)
-                                         : meshes::Plane(spanLen + 2 * reach, reach, 24.0f, 80.0f),
-                                       sea)
+      const Vec3 waterAt = x ? Vec3(q.edge + q.sign() * reach * 0.5f, waterY_, spanMid)
+                             : Vec3(spanMid, waterY_, q.edge + q.sign() * reach * 0.5f);
+      SceneObject* water = k_.Empty("Water", root_, waterAt);
+      water
+          ->AddComponent<MeshRenderer>(
+              x ? meshes::Plane(reach, spanLen + 2 * reach, kWaterTile, 80.0f)
+                : meshes::Plane(spanLen + 2 * reach, reach, kWaterTile, 80.0f),
+              sea)
           ->castShadows = false;
-      const float depth = g_ - waterY_ + 1.0f;
-      const Vec3 wallSize = x ? Vec3(1.0f, depth, spanLen) : Vec3(spanLen, depth, 1.0f);
-      const Vec3 wallAt = x ? Vec3(edge - sign * 0.5f, g_ - depth * 0.5f, spanMid)
-                            : Vec3(spanMid, g_ - depth * 0.5f, edge - sign * 0.5f);
-      k_.Box("QuayWall", root_, wallAt, wallSize, wall);
-      const Vec3 kerbSize = x ? Vec3(0.3f, 0.25f, spanLen) : Vec3(spanLen, 0.25f, 0.3f);
-      const Vec3 kerbAt = x ? Vec3(edge - sign * 0.15f, g_ + 0.125f, spanMid)
-                            : Vec3(spanMid, g_ + 0.125f, edge - sign * 0.15f);
-      k_.Box("QuayKerb", root_, kerbAt, kerbSize, kerb);
-      // Bollards along the yard's own stretch of quay.
-      const float from = x ? std::max(land.z0, w.z0) : std::max(land.x0, w.x0);
-      const float to = x ? std::min(land.z1, w.z1) : std::min(land.x1, w.x1);
-      for (float t = from + 12.0f; t < to - 5.0f; t += 25.0f) {
-        const Vec3 at =
-            x ? Vec3(edge - sign * 0.8f, g_ + 0.4f, t) : Vec3(t, g_ + 0.4f, edge - sign * 0.8f);
-        k_.Cylinder("Bollard", root_, at, 0.3f, 0.8f, k_.dark);
-      }
+      water->AddComponent<scenery::TextureDrift>()->velocity = kWaterDrift;
     }
+    Draw("QuayEdge", scenery::BuildQuayEdge(yard_, land_, g_), k_.Paint({1, 1, 1}, 0.08f));
+    auto hills = k_.Paint({1, 1, 1}, 0.0f);
+    Draw("Skyline", scenery::BuildSkyline(land_, g_), hills)
+        ->GetComponent<MeshRenderer>()
+        ->receiveShadows = false;
+    auto cloud = Textured("clouds", scenery::CloudPuffs(), Vec4(1.0f), 0.0f);
+    cloud->unlit = true;
+    cloud->transparent = true;
+    Draw("Clouds", scenery::BuildClouds(land_, g_), cloud)
+        ->GetComponent<MeshRenderer>()
+        ->receiveShadows = false;
   }
 
   void Surfaces() {
-    auto asphalt = Textured("lane", textures::Asphalt(), Vec4(1.0f), 0.08f);
-    auto pad = Textured("pad", textures::Concrete(7), {0.78f, 0.78f, 0.76f, 1});
-    auto quay = Textured("quay", textures::Concrete(9), {0.95f, 0.94f, 0.90f, 1});
-    // Heights over the ground, centimetres apart so that overlapping surfaces never flicker even
-    // seen from far off (the depth buffer resolves a few centimetres at 600 m): a pad that covers
-    // a whole part of the yard lies lowest, the pads on it next, the quay over those, the lanes
-    // on top, each crossing lane a little above the one before.
-    int lane = 0;
     for (const SurfaceData& s : yard_.surfaces) {
-      if (s.kind == "lane") {
-        Plane("Lane", s.area, 0.09f + 0.01f * float(lane++ % 5), 0.0f, asphalt);
-      } else if (s.kind == "pad") {
-        const bool wide = s.area.size.x * s.area.size.z > 20000.0f;
-        Plane("Pad", s.area, wide ? 0.02f : 0.04f, 12.0f, pad);
-      } else if (s.kind == "quay") {
-        // The narrow edge strip lies on the quay it borders.
-        const bool strip = std::min(s.area.size.x, s.area.size.z) < 2.0f;
-        Plane("Quay", s.area, strip ? 0.07f : 0.06f, 10.0f, quay);
-      } else if (s.kind == "rail") {
+      if (s.kind == "rail") {
         CraneRails(s.area);
       } else if (s.kind == "track") {
         // Under the train, its rails stand where the wagons' wheels do.
@@ -310,76 +229,46 @@ class SceneryBuilder {
       k_.Box("Rail", o, {x, railTop - 0.08f, 0}, {0.08f, 0.16f, l}, k_.steel);
   }
 
-  bool Free(const Vec2& p) const {
-    if (!land_.Contains(p.x, p.y)) return false;
-    // Pads are only the ground's cover; stack areas are tested below.
-    for (const SurfaceData& s : yard_.surfaces)
-      if (s.kind != "pad" && Of(s.area).Contains(p, 1.0f)) return false;
-    for (const YardArea& a : yard_.areas) {
-      // The RTG's wheel lanes and legs run well outside its block.
-      const float margin = a.name == "rtgBlock" ? 9.0f : 3.0f;
-      for (const std::string& c : a.corners) {
-        const Pose* pose = yard_.corner(c);
-        if (!pose) continue;
-        const float along = float(a.l - 1) * a.z + float(a.splitCount) * a.splitDistance;
-        const float across = float(a.w - 1) * a.x;
-        const float yaw = pose->euler.y;
-        const float cs = std::cos(yaw * kDeg2Rad), sn = std::sin(yaw * kDeg2Rad);
-        // The block's middle, from its first stack along its own axes.
-        const Vec2 mid =
-            Vec2(pose->position.x, pose->position.z) +
-            Vec2(across * 0.5f * cs + along * 0.5f * sn, -across * 0.5f * sn + along * 0.5f * cs);
-        const Footprint f{mid, Vec2(across * 0.5f + 1.3f, along * 0.5f + 6.4f), yaw};
-        if (f.Contains(p, margin)) return false;
-        if (a.name == "rtgBlock") {
-          // The RTG crane drives the block's length with its legs outside the stacks and the
-          // truck lane: keep clear the whole corridor its legs and girders sweep, centred on
-          // the crane's own line (its root). The stack builder lays a block's rows along world
-          // Z whatever its corner box's yaw, and so the crane drives.
-          const Vec3& r = yard_.machines[size_t(kRtgCrane)].start.position;
-          const Footprint sweep{Vec2(r.x, pose->position.z + along * 0.5f),
-                                Vec2(kRtgHalfSpan, along * 0.5f + 6.4f), 0.0f};
-          if (sweep.Contains(p, 3.0f)) return false;
-        }
-      }
-    }
-    for (int i = 0; i < kVehicleCount; ++i) {
-      const Vec3& s = yard_.machines[size_t(i)].start.position;
-      // The portal crane's jib sweeps 33 m round it, low enough to meet a mast.
-      const float clear = i == kPortalCrane ? 36.0f : i == kShipCrane ? 30.0f : 8.0f;
-      if (glm::length(Vec2(s.x, s.z) - p) < clear) return false;
-    }
-    return true;
-  }
-
+  // Light masts: the yard's own and the perimeter's, as two merged meshes (poles and heads
+  // lit, lamps unlit) over one collider per mast.
   void Masts() {
-    const float height = 25.0f, every = 75.0f, out = 2.0f;
-    auto grey = k_.Paint({0.62f, 0.63f, 0.65f}, 0.4f);
-    std::vector<Vec2> placed;
-    for (const SurfaceData& s : yard_.surfaces) {
-      if (s.kind != "lane") continue;
-      const Footprint f = Of(s.area);
-      const bool alongZ = f.half.y >= f.half.x;
-      const float len = 2 * (alongZ ? f.half.y : f.half.x);
-      const float side = (alongZ ? f.half.x : f.half.y) + out;
-      const float cs = std::cos(f.yaw * kDeg2Rad), sn = std::sin(f.yaw * kDeg2Rad);
-      for (float t = -len * 0.5f + every * 0.5f; t <= len * 0.5f; t += every)
-        for (float sgn : {-1.0f, 1.0f}) {
-          const Vec2 local = alongZ ? Vec2(sgn * side, t) : Vec2(t, sgn * side);
-          const Vec2 p = f.centre + Vec2(local.x * cs + local.y * sn, -local.x * sn + local.y * cs);
-          if (!Free(p)) continue;
-          bool near = false;
-          for (const Vec2& q : placed) near |= glm::length(q - p) < every * 0.6f;
-          if (near) continue;
-          placed.push_back(p);
-          SceneObject* mast =
-              k_.Cylinder("LightMast", root_, {p.x, g_ + height * 0.5f, p.y}, 0.3f, height, grey);
-          mast->AddComponent<BoxCollider>(Vec3(0.6f, height, 0.6f), Vec3(0.0f), false);
-          k_.Box("MastHead", mast, {0, height * 0.5f + 0.2f, 0}, {3.2f, 0.3f, 1.2f}, grey);
-          for (float lx : {-1.1f, -0.37f, 0.37f, 1.1f})
-            k_.Box("Lamp", mast, {lx, height * 0.5f - 0.05f, 0.3f}, {0.6f, 0.2f, 0.5f}, k_.lamp);
-        }
-    }
+    auto poles = std::make_shared<Mesh>("light masts");
+    auto lamps = std::make_shared<Mesh>("mast lamps");
+    const uint32_t grey = PackColor({0.62f, 0.63f, 0.65f, 1}),
+                   dark = PackColor({0.3f, 0.31f, 0.33f, 1});
+    auto add = [&](const Vec2& p, float height, float yaw) {
+      SceneObject* mast = k_.Empty("LightMast", root_, {p.x, g_ + height * 0.5f, p.y});
+      mast->AddComponent<BoxCollider>(Vec3(0.6f, height, 0.6f), Vec3(0.0f), false);
+      const Mat4 at =
+          glm::translate(Mat4(1.0f), Vec3(p.x, g_, p.y)) * glm::mat4_cast(AngleAxis(yaw, kUp));
+      auto put = [&](Mesh& m, const std::shared_ptr<Mesh>& part, const Vec3& c, uint32_t col) {
+        m.Append(*part, at * glm::translate(Mat4(1.0f), c), col);
+      };
+      // A tapering pole on a plinth, a ring platform and a head frame with its floodlights.
+      put(*poles, meshes::Cylinder(0.7f, 0.8f, 10), {0, 0.4f, 0}, dark);
+      put(*poles, meshes::Cylinder(0.34f, height * 0.5f, 10), {0, height * 0.25f, 0}, grey);
+      put(*poles, meshes::Cylinder(0.24f, height * 0.5f, 10), {0, height * 0.75f, 0}, grey);
+      put(*poles, meshes::Box({3.8f, 0.25f, 1.6f}), {0, height - 0.9f, 0}, dark);
+      put(*poles, meshes::Box({3.6f, 0.35f, 0.3f}), {0, height + 0.15f, 0}, grey);
+      for (float lx : {-1.3f, -0.45f, 0.45f, 1.3f}) {
+        put(*poles, meshes::Box({0.7f, 0.5f, 0.25f}), {lx, height - 0.2f, 0.35f}, grey);
+        put(*lamps, meshes::Box({0.6f, 0.08f, 0.42f}), {lx, height - 0.47f, 0.45f}, 0xffffffffu);
+      }
+    };
+    // The heads face the yard's middle.
+    const Vec2 mid((land_.yard.x0 + land_.yard.x1) * 0.5f, (land_.yard.z0 + land_.yard.z1) * 0.5f);
+    auto facing = [&](const Vec2& p) {
+      const Vec2 d = mid - p;
+      return std::atan2(d.x, d.y) / kDeg2Rad;
+    };
+    for (const Vec2& p : scenery::MastSpots(yard_, land_)) add(p, 25.0f, facing(p));
+    const scenery::PerimeterMastRule perimeter;
+    for (const Vec2& p : scenery::PerimeterMastSpots(yard_, land_, perimeter))
+      add(p, perimeter.height, facing(p));
+    poles->Touch();
+    lamps->Touch();
+    Draw("LightMasts", poles, k_.Paint({1, 1, 1}, 0.35f), true);
+    Draw("MastLamps", lamps, k_.lamp);
   }
 
   // The container ship: hull, hatch covers under the nine bays, lashing bridges between them,
@@ -531,7 +420,7 @@ class SceneryBuilder {
   float g_;
   float waterY_ = g_ - SceneryMeasures::kWaterBelowGround;
   SceneObject* root_ = nullptr;
-  Rect land_{-1e9f, -1e9f, 1e9f, 1e9f};
+  scenery::LandLayout land_;
 };
 
 }  // namespace

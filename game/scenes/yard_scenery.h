@@ -1,8 +1,9 @@
 // The yard's fixed scenery, built from the yard data: the ground and its surfaces (asphalt
-// lanes, concrete pads and quay, crane rails, the railway, the harbour water behind the quay
-// wall), light masts beside the lanes, the moored container ship under the ship-to-shore crane
-// and the train of flat wagons. Hatch covers, wagon decks and masts are solid, so boxes set down
-// on them rest there.
+// lanes with their paint, concrete pads and quay, crane rails, the railway, the moving harbour
+// water behind the quay wall with its bollards and fenders), light masts beside the lanes and
+// round the yard, the skyline and clouds, the moored container ship under the ship-to-shore
+// crane and the train of flat wagons. Hatch covers, wagon decks and masts are solid, so boxes set
+// down on them rest there.
 #pragma once
 
 #include "engine/core/math.h"

@@ -87,10 +87,11 @@ out=$("$bin" --autoplay --level 2 --headless --frames 3 --data-dir "$d"); code=$
 check "--autoplay cut short exits 1" test $code -eq 1
 check "--autoplay cut short says unfinished" \
   grep -qE '^level 2 unfinished time [0-9.]+ distance [0-9.]+ angle [0-9.]+ points 0$' <<< "$(tail -n 1 <<< "$out")"
-# A level the autoplay has no driver for yet is refused with one line.
-err=$("$bin" --level 3 --autoplay --headless --data-dir "$d" 2>&1); code=$?
-check "--autoplay of level 3 exits 3" test $code -eq 3
-check "--autoplay of level 3 says one line" test "$(printf '%s\n' "$err" | wc -l)" -eq 1
+# A level the autoplay has no driver for yet (30: the truck, the RTG crane and the reachstacker) is
+# refused with one line.
+err=$("$bin" --level 30 --autoplay --headless --data-dir "$d" 2>&1); code=$?
+check "--autoplay of level 30 exits 3" test $code -eq 3
+check "--autoplay of level 30 says one line" test "$(printf '%s\n' "$err" | wc -l)" -eq 1
 
 # The proving ground drives itself headless: through the mark, a turn, a stop, a container let go.
 "$bin" --headless --sandbox --frames 600 --verbose --data-dir "$d" 2> "$work/sandbox.txt"

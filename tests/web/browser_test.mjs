@@ -8,6 +8,7 @@ import { readFile } from 'node:fs/promises';
 import { gzipSync, inflateSync } from 'node:zlib';
 import { execSync } from 'node:child_process';
 import path from 'node:path';
+import { touchControlsOnPhone } from './touch_controls.mjs';
 
 const root = path.resolve(process.argv[2] || '../../build-web/web');
 const shot = process.argv[3] || path.join(root, '..', 'browser_test.png');
@@ -316,6 +317,9 @@ try {
   check('no WebGL2: the game is not loaded', !wasmAsked);
   await nogl.screenshot({ path: shot.replace(/\.png$/, '_no_webgl2.png') });
   await old.close();
+
+  // Level 1 on a phone by touch alone, through the on-screen controls.
+  await touchControlsOnPhone(browser, base, check, shot.replace(/\.png$/, '_touch'));
 } finally {
   await browser.close();
   server.close();

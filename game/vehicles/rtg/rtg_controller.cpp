@@ -8,6 +8,7 @@
 #include "engine/core/transform.h"
 #include "engine/physics/rigid_body.h"
 #include "game/flow/game_controller.h"
+#include "game/hud/touch_camera.h"
 #include "game/input/uni_input.h"
 #include "game/vehicles/common/simple_car_controller.h"
 #include "game/vehicles/truck/trailer_controller.h"
@@ -69,6 +70,8 @@ void RtgController::Update() {
 
 void RtgController::TurnCamera() {
   if (!RtgCameraTrans || !RtgSpreaderTrans) return;
+  // A player turning the cab view by hand keeps it for a while.
+  if (TouchCameraInside::LookAtDisabled(RtgCameraTrans.get())) return;
   Transform& cam = RtgCameraTrans->transform();
   const Vec3 to = RtgSpreaderTrans->transform().position() - cam.position();
   if (glm::length(to) < 1e-3f) return;

@@ -5,6 +5,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "game/flow/game_controller.h"
+#include "game/hud/touch_camera.h"
 #include "game/input/uni_input.h"
 #include "game/vehicles/common/simple_car_controller.h"
 #include "game/vehicles/truck/trailer_controller.h"
@@ -71,6 +72,8 @@ void ShipCraneController::ForgetOwnLoad() {
 
 void ShipCraneController::TurnCabCamera() {
   if (!SCCameraTrans || !SCSpreaderTrans) return;
+  // A player turning the cab view by hand keeps it for a while.
+  if (TouchCameraInside::LookAtDisabled(SCCameraTrans.get())) return;
   Transform& cam = SCCameraTrans->transform();
   const Vec3 to = SCSpreaderTrans->transform().position() - cam.position();
   if (glm::length(to) < 1e-3f) return;

@@ -49,10 +49,13 @@ TEST(CommandLine, BadArgumentsExitWithTwo) {
       {"--sandbox", "--level", "3"},
       {"--level", "3", "--test-drive", "rtg"},
       {"--sandbox", "--test-drive", "ship"},
-      // The autoplay plays a level; a test drive has no level end to play to.
-      {"--test-drive", "ship", "--autoplay"},
+      // The autoplay plays a level or a test drive, nothing else.
       {"--autoplay", "--sandbox", "--level", "1"},
       {"--autoplay"},
+      {"--autoplay", "--headless"},
+      {"--quality", "ultra"},
+      {"--quality", ""},
+      {"--quality"},
       // An empty folder name is not "no folder given", which would be the player's own saves.
       {"--data-dir", ""},
       {"--headless", "--data-dir", "", "--frames", "5"},
@@ -86,6 +89,7 @@ TEST(CommandLine, StartingPointsAreStored) {
       {{"--test-drive", "ship"}, 0, 5, false, false},
       {{"--sandbox", "--headless"}, 0, -1, true, false},
       {{"--autoplay", "--level", "7", "--headless"}, 7, -1, false, true},
+      {{"--test-drive", "ship", "--autoplay"}, 0, 5, false, true},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -147,7 +151,7 @@ TEST(CommandLine, GoodArgumentsAreTaken) {
        {"--headless", "--frames", "--seed", "--data-dir", "--lang", "--level", "--test-drive",
         "--sandbox", "--autoplay", "--window", "--fullscreen", "--screenshot", "--record",
         "--replay", "--verbose", "reachstacker, rtg, portal or ship",
-        "Let the game play the level itself (for tests)"})
+        "Let the game play the level (--level N) or the test drive"})
     EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }
 

@@ -50,6 +50,11 @@ class SideApproachTest : public testing::Test {
           add(PlaceBox(yard.machines[size_t(i)].start, f));
     for (const SurfaceData& s : yard.surfaces)
       if (s.kind == "track" || s.kind == "water" || s.kind == "hull") add(s.area);
+    // The automatic truck's trailer behind it: a 40 ft skeletal chassis.
+    BoxArea trailer;
+    trailer.pose = yard.autoTrailerStart;
+    trailer.size = Vec3(2.5f, 1.0f, 12.6f);
+    add(trailer);
     start = Vec2(yard.machines[kSideloader].start.position.x,
                  yard.machines[kSideloader].start.position.z);
     const Quat q = yard.machines[kSideloader].start.rotation();
@@ -90,10 +95,13 @@ class SideApproachTest : public testing::Test {
     return "";
   }
 
-  // Checks one approach to a box at `mark` lying along world Z; returns it.
-  SideApproach Check(const std::string& what, Vec2 from, Vec2 fwd, Vec2 mark) {
-    const SideApproachTuning t;
-    SideApproach a = PlanSideApproach(routes.get(), from, fwd, mark, Vec2(0, 1), kSpreaderAlong, t);
+  // Checks one approach to a box at `mark` lying along `axis` (world Z or X); returns it.
+  SideApproach Check(const std::string& what, Vec2 from, Vec2 fwd, Vec2 mark,
+                     Vec2 axis = Vec2(0, 1), float parkOffset = SideApproachTuning{}.parkOffset) {
+    SideApproachTuning t;
+    t.parkOffset = parkOffset;
+    t.poseKeyCell = poseKeyCell;
+    SideApproach a = PlanSideApproach(routes.get(), from, fwd, mark, axis, kSpreaderAlong, t);
     EXPECT_TRUE(a.ok) << what;
     if (!a.ok) return a;
     // The box beside the stopped truck, on its right, at the parking offset; the spreader over it.
@@ -142,6 +150,7 @@ class SideApproachTest : public testing::Test {
   std::unique_ptr<YardRoutes> routes;
   std::vector<Rect> obstacles;
   Vec2 start{0.0f}, startFwd{0, 1};
+  float poseKeyCell = SideApproachTuning{}.poseKeyCell;
 };
 
 Vec2 Xz(const Vec3& v) {
@@ -187,6 +196,77 @@ TEST_F(SideApproachTest, ReachesEveryWagonAndTheLooseBoxPad) {
       const YardArea* train = yard.area("train");
       Check("loose box to a wagon", a.parkPos, a.parkFwd,
             Xz(StackPosition(*train, *yard.corner(train->corners[0]), 0, 3, 0)));
+    }
+}
+
+// The port truck's trailer stands across the lanes (along world X): the marked box is taken to
+// it from a line or a wagon, and the trailer's own body keeps the routes off it.
+TEST_F(SideApproachTest, ReachesThePortTrailerFromTheLinesAndTheTrain) {
+  // The port truck's trailer, which the routes here must keep off as well.
+  const float kTrailerHalfWidth = 1.25f, kTrailerHalfLength = 6.3f, kTrailerParkOffset = 3.65f;
+  const Vec2 seat = Xz(yard.trailerStart.position);
+  obstacles.push_back({seat - Vec2(kTrailerHalfLength, kTrailerHalfWidth),
+                       seat + Vec2(kTrailerHalfLength, kTrailerHalfWidth)});
+  const Vec3 f = yard.trailerStart.rotation() * kForward;
+  const Vec2 axis = glm::normalize(Vec2(f.x, f.z));
+  ASSERT_GT(std::fabs(axis.x), 0.99f);
+  EXPECT_TRUE(routes->Blocked(seat));
+  EXPECT_TRUE(routes->Blocked(seat + axis * 6.0f));
+  EXPECT_TRUE(routes->Blocked(seat - axis * 6.0f));
+  const YardArea* lines = yard.area("lines");
+  const YardArea* train = yard.area("train");
+  ASSERT_TRUE(lines && train);
+  std::vector<std::pair<std::string, Vec2>> boxes;
+  for (const std::string& c : {lines->corners.front(), lines->corners.back()})
+    boxes.emplace_back(c, Xz(StackPosition(*lines, *yard.corner(c), 0, 6, 0)));
+  for (int wagon : {0, train->l - 1})
+    boxes.emplace_back("wagon " + std::to_string(wagon),
+                       Xz(StackPosition(*train, *yard.corner(train->corners[0]), 0, wagon, 0)));
+  for (const auto& [what, box] : boxes) {
+    const SideApproach to = Check(what, start, startFwd, box);
+    if (!to.ok) continue;
+    // Beside a trailer the sideloader parks as its stop markers park it beside a box.
+    const SideApproach on =
+        Check(what + " to the trailer", to.parkPos, to.parkFwd, seat, axis, kTrailerParkOffset);
+    if (!on.ok) continue;
+    // Standing there, the sideloader is within the switch key's 10 m of the tractor's root.
+    const Vec2 tractor = Xz(yard.machines[kPortTruck].start.position);
+    EXPECT_LT(glm::length(on.parkPos - tractor), 10.0f) << what;
+  }
+}
+
+// Standing in a lane between two lines, too narrow for the truck to turn round in, the route
+// on never doubles back inside it: it backs out or drives on out of the far end.
+TEST_F(SideApproachTest, LeavesANarrowLaneWithoutTurningRoundInIt) {
+  struct Case {
+    const char* what;
+    Vec2 mark, axis;
+  };
+  const Vec2 stop(-81.71f, 149.34f), north(0, 1);  // beside a line's third box, facing north
+  const Case cases[] = {{"to the drop place", Xz(yard.dropPlace.position), Vec2(0, 1)},
+                        {"to the port trailer", Xz(yard.trailerStart.position), Vec2(1, 0)}};
+  // A truck never stops to the centimetre: the way out must not hang on where it stands (on
+  // the pose search's cells the sideloader plans with).
+  poseKeyCell = 1.0f;
+  for (const Case& c : cases)
+    for (float across : {-0.15f, -0.08f, 0.0f, 0.04f, 0.11f}) {
+      const Vec2 from = stop + Vec2(across, 0.0f);
+      const std::string what = std::string(c.what) + " from " + std::to_string(from.x);
+      const SideApproach a = Check(what, from, north, c.mark, c.axis, 3.65f);
+      if (!a.ok) continue;
+      // Out of the lane the way the truck can turn: the pose search's route, not the grid's.
+      EXPECT_FALSE(a.poseHeadings.empty()) << what;
+      // The first leg the way the truck moves off (forwards, or backwards when it backs out).
+      const Vec2 first = glm::normalize(a.route[1] - a.route[0]);
+      EXPECT_GT(glm::dot(first, a.reversePoints > 0 ? -north : north), 0.9f) << what;
+      for (size_t i = 2; i < a.route.size(); ++i) {
+        if (i == a.reversePoints + 1) continue;  // from backing up to driving on
+        const Vec2 in = a.route[i - 1] - a.route[i - 2], out = a.route[i] - a.route[i - 1];
+        if (glm::length(in) < 0.1f || glm::length(out) < 0.1f) continue;
+        EXPECT_GT(glm::dot(glm::normalize(in), glm::normalize(out)), 0.0f)
+            << what << ": the route turns back at point " << i << ", " << a.route[i - 1].x << ", "
+            << a.route[i - 1].y;
+      }
     }
 }
 
@@ -238,8 +318,8 @@ TEST_F(SideApproachTest, RoutesKeepClearOfAnObstacleRunInto) {
 namespace qs {
 namespace {
 
-// The turning centre of the sideloader's driving model, ahead of its root.
-constexpr float kCentreAhead = 3.1f;
+// The turning centre of the sideloader (its fixed axles' middle), ahead of its root.
+constexpr float kCentreAhead = -2.66f;
 
 // The heading of the route's legs, point to point, against the body drawn at each point.
 struct PoseCase {

@@ -152,7 +152,7 @@ TEST(DisplayTexts, EveryFieldHasARealTextInEveryLanguage) {
   ASSERT_EQ(t.languages().size(), size_t(kLanguageCount));
   EXPECT_EQ(t.languages()[0], "en");
   EXPECT_EQ(t.languages()[8], "th");
-  EXPECT_EQ(G::DisplayTextFields().size(), 27u);
+  EXPECT_EQ(G::DisplayTextFields().size(), 28u);
   G::ResetForTests();
   for (const std::string& field : G::DisplayTextFields()) {
     for (int lang = 0; lang < kLanguageCount; ++lang) {

@@ -1,9 +1,11 @@
-// The wheel model: drive, reverse, brakes, steering, wheel spin and locked wheels.
+// The wheel model: drive, reverse, brakes, steering, wheel spin and locked wheels; braked rigs
+// that stand still.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
+#include "engine/physics/hitch_joint.h"
 #include "physics_fixture.h"
 
 namespace qs::test {
@@ -124,6 +126,100 @@ TEST_F(WheelTest, DrivingCases) {
     s.travelled = glm::dot(v.root->transform().position() - p0, v.root->transform().forward());
     EXPECT_TRUE(s.grounded);
     c.expect(s);
+  }
+}
+
+// A semi-trailer: a body on two rear axles whose nose rests on a tractor's fifth wheel, so that
+// the nose's share of its weight never reaches its own wheels.
+struct Trailer {
+  SceneObject* root;
+  RigidBody* body;
+  SceneObject* kingpin;
+  std::vector<WheelCollider*> wheels;
+};
+
+Trailer MakeTrailer(PhysicsScene& f, const Vec3& pos) {
+  const auto& p = wheel_tuning::Preset("port truck");
+  Trailer t;
+  t.root = f.scene.CreateObject("Trailer");
+  t.root->transform().setPosition(pos);
+  t.body = t.root->AddComponent<RigidBody>(8000.0f);
+  t.root->AddComponent<BoxCollider>(Vec3(2.4f, 0.5f, 10.0f), Vec3(0, 0.5f, 0));
+  t.kingpin = f.scene.CreateObject("Kingpin", &t.root->transform());
+  t.kingpin->transform().setLocalPosition({0, 0.0f, 4.0f});
+  const Vec3 mounts[4] = {
+      {-1.1f, -1.0f, -3.0f}, {1.1f, -1.0f, -3.0f}, {-1.1f, -1.0f, -4.4f}, {1.1f, -1.0f, -4.4f}};
+  for (const Vec3& m : mounts) {
+    SceneObject* w = f.scene.CreateObject("TrailerWheel" + std::to_string(t.wheels.size()),
+                                          &t.root->transform());
+    w->transform().setLocalPosition(m);
+    t.wheels.push_back(w->AddComponent<WheelCollider>());
+    wheel_tuning::Apply(p, *t.wheels.back());
+  }
+  return t;
+}
+
+// Braked, a rig stands where it stopped: the held wheels' grip is static friction, and what the
+// hitch carries may not push the rig along a little every step (it slid at about 0.4 km/h). On a
+// slope the hitch's pull down the hill acts in Bullet's solve, after the tyres have held for the
+// step, so a braked rig there still gives way by a step's worth of that pull: about 1-2 cm a
+// second on 4 degrees, against the 12 cm it slid before. Released on the slope, it rolls away.
+TEST_F(WheelTest, BrakedRigsStandStill) {
+  struct Case {
+    const char* what;
+    float tractorBrake, trailerBrake;
+    float slopeDegrees;  // the ground tipped so that the tractor's forward goes downhill
+    float mostMoved;     // metres in the 5 s; negative: it must roll at least that far
+  } cases[] = {
+      {"tractor and trailer braked", 1e4f, 1e4f, 0, 0.005f},
+      {"only the trailer braked", 0.0f, 1e4f, 0, 0.005f},
+      {"only the tractor braked", 1e4f, 0.0f, 0, 0.005f},
+      {"tractor and trailer braked on a slope", 1e4f, 1e4f, 4, 0.08f},
+      {"only the trailer braked on a slope", 0.0f, 1e4f, 4, 0.15f},
+      {"released on a slope", 0.0f, 0.0f, 4, -0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PhysicsScene f;
+    const Quat tip = QuatFromEuler(c.slopeDegrees, 0, 0);  // +X tip: forward (+Z) goes down
+    f.Ground()->transform().setRotation(tip);
+    const float h = VehicleRestHeight();
+    Vehicle v = f.MakeVehicle(tip * Vec3(0, h, 0));
+    v.root->transform().setRotation(tip);
+    Trailer t = MakeTrailer(f, tip * Vec3(0, h + 0.6f, -8.0f));
+    t.root->transform().setRotation(tip);
+    SceneObject* fifth = f.scene.CreateObject("FifthWheel", &v.root->transform());
+    fifth->transform().setLocalPosition({0, 0.6f, -4.0f});
+    auto* hitch = t.root->AddComponent<HitchJoint>();
+    hitch->connectedBody = v.body;
+    hitch->anchor = t.kingpin;
+    hitch->connectedAnchor = fifth;
+    f.Steps(1);
+    // Settled on the springs, every wheel held, before the case's brakes are set.
+    v.drive(0, 1e5f, 0);
+    for (WheelCollider* w : t.wheels) w->brakeTorque = 1e5f;
+    f.Steps(100);
+    v.drive(0, c.tractorBrake, 0);
+    for (WheelCollider* w : t.wheels) w->brakeTorque = c.trailerBrake;
+    // Kept awake, as a driver on the holding brake keeps a machine: asleep it would stand anyway.
+    const Vec3 p0 = t.root->transform().position();
+    for (int i = 0; i < 250; ++i) {
+      t.body->WakeUp();
+      v.body->WakeUp();
+      f.Steps(1);
+    }
+    const Vec3 moved = t.root->transform().position() - p0;
+    ASSERT_TRUE(hitch->isJoined());
+    if (c.mostMoved < 0) {
+      // Downhill, along the rig.
+      EXPECT_GT(glm::dot(moved, t.root->transform().forward()), -c.mostMoved);
+      continue;
+    }
+    EXPECT_LT(glm::length(moved), c.mostMoved) << "moved " << glm::length(moved) << " m";
+    EXPECT_LT(glm::length(t.body->velocity()), 0.4f * c.mostMoved);
+    // A braked wheel stands; a free one may turn a little as the rig settles.
+    for (WheelCollider* w : t.wheels) EXPECT_TRUE(c.trailerBrake == 0 || w->rpm() == 0.0f);
+    for (WheelCollider* w : v.wheels) EXPECT_TRUE(c.tractorBrake == 0 || w->rpm() == 0.0f);
   }
 }
 

@@ -141,6 +141,51 @@ TEST(Textures, ProceduralPatterns) {
   EXPECT_THROW(Texture(4, 100000), std::invalid_argument);
 }
 
+TEST(Textures, ContainerSheetHoldsEachBoxAtItsCell) {
+  const auto& liveries = textures::Liveries();
+  const std::vector<textures::ContainerSheet::Box> boxes = {
+      {liveries[0], 3}, {liveries[1], 4}, {liveries[2], 5}};
+  // Narrow enough that the third box starts a second row.
+  const auto sheet = textures::ContainerSheetFor(boxes, 2, 4, 1100);
+  const Texture& t = *sheet.texture;
+  ASSERT_EQ(sheet.cells.size(), boxes.size());
+  EXPECT_LE(t.width(), 1100);
+  EXPECT_EQ(t.height(), 2 * (256 + 8));
+  using A = textures::ContainerAtlas;
+  // Places on the faces, in a lone box's uv: the middle of the side, of the logo, of a door
+  // leaf, of the roof; a corner post at the side's edge.
+  const Vec2 places[] = {
+      {0.3f, 0.62f}, {0.55f, 0.77f}, {0.12f, 0.3f}, {0.9f, 0.25f}, {A::kSide.x + 0.002f, 0.7f}};
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const auto lone = textures::Container(boxes[i].livery, boxes[i].seed);
+    const Vec4 cell = sheet.cells[i];
+    for (const Vec2& uv : places) {
+      const int lx = int(uv.x * 1024) & ~1, ly = int(uv.y * 512) & ~1;
+      const Vec4 want = (lone->GetPixel(lx, ly) + lone->GetPixel(lx + 1, ly) +
+                         lone->GetPixel(lx, ly + 1) + lone->GetPixel(lx + 1, ly + 1)) *
+                        0.25f;
+      const int sx = int((float(lx / 2) + 0.5f) / 512.0f * cell.x * float(t.width()) +
+                         cell.z * float(t.width()));
+      const int sy = int((float(ly / 2) + 0.5f) / 256.0f * cell.y * float(t.height()) +
+                         cell.w * float(t.height()));
+      const Vec4 got = t.GetPixel(sx, sy);
+      EXPECT_LT(glm::length(got - want), 0.01f) << "box " << i << " at " << uv.x << ", " << uv.y;
+    }
+    // The gutter repeats the cell's edge, so mipmaps do not bleed the neighbour in.
+    const int x0 = int(cell.z * float(t.width())), y0 = int(cell.w * float(t.height()));
+    EXPECT_EQ(t.GetPixel(x0 - 4, y0 + 100), t.GetPixel(x0, y0 + 100));
+    EXPECT_EQ(t.GetPixel(x0 + 100, y0 - 1), t.GetPixel(x0 + 100, y0));
+  }
+  // The logo band of the first livery is in its marking colour, not its body's.
+  const auto lone = textures::Container(liveries[0], 3);
+  const Vec4 logo = lone->GetPixel(560, 256 + 130), wall = lone->GetPixel(200, 256 + 130);
+  EXPECT_GT(logo.y, wall.y + 0.3f);
+
+  EXPECT_THROW(textures::ContainerSheetFor({}, 2), std::invalid_argument);
+  EXPECT_THROW(textures::ContainerSheetFor(boxes, 3), std::invalid_argument);
+  EXPECT_THROW(textures::ContainerSheetFor(boxes, 2, 4, 300), std::invalid_argument);
+}
+
 TEST(Materials, PropertiesByName) {
   Material m("m", {0.2f, 0.4f, 0.6f, 1});
   EXPECT_EQ(m.GetColor("_Color"), Vec4(0.2f, 0.4f, 0.6f, 1));

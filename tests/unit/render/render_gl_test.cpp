@@ -426,6 +426,27 @@ TEST_F(RenderTest, ABigBatchIsDrawnInPiecesWithEveryInstance) {
   EXPECT_GE(renderer_->stats().flushes, 3);
 }
 
+// Counting pixels by material: a box over the ground, seen from above, takes its footprint's
+// pixels and the ground keeps the rest (the box drawn first hides those from the ground).
+TEST_F(RenderTest, PixelCountsShowWhoseShadingFillsTheFrame) {
+  AddTopCamera(30, 6);  // 12 m across the rows: 10 pixels a metre
+  auto ground = Flat(kGreen), top = Flat(kRed);
+  ground->name = "ground", top->name = "top";
+  AddBox({0, -0.5f, 0}, {40, 1, 40}, ground);
+  AddBox({0, 1, 0}, {4, 2, 4}, top);
+  Draw();
+  EXPECT_TRUE(renderer_->pixelCounts().empty()) << "counted without being asked";
+  renderer_->SetCountPixels(true);
+  Draw();
+  renderer_->SetCountPixels(false);
+  const auto& n = renderer_->pixelCounts();
+  ASSERT_EQ(n.size(), 2u);
+  const int scene = renderer_->stats().sceneWidth * renderer_->stats().sceneHeight;
+  const double perMetre = renderer_->stats().sceneHeight / 12.0;
+  EXPECT_NEAR(double(n.at("top")), 16 * perMetre * perMetre, 0.1 * 16 * perMetre * perMetre);
+  EXPECT_EQ(n.at("top") + n.at("ground"), scene);
+}
+
 TEST_F(RenderTest, MaterialColourAndTextureOffsetChangeThePixels) {
   AddCamera({0, 0, -10}, {0, 0, 0});
   auto shared = Flat(Vec4(1.0f));

@@ -20,3 +20,11 @@ if(NOT EMSCRIPTEN)
     unit/render/render_pose_gl_test.cpp
   )
 endif()
+quayside_test(render_quality_tests
+  unit/render/render_quality_test.cpp
+)
+if(NOT EMSCRIPTEN)
+  quayside_test(render_quality_gl_tests
+    unit/render/render_quality_gl_test.cpp
+  )
+endif()

@@ -1,2 +1,3 @@
 quayside_test(services_tests unit/services/secure_prefs_test.cpp)
 quayside_test(storage_hardening_tests unit/services/storage_hardening_test.cpp)
+quayside_test(ad_service_tests unit/services/ad_service_test.cpp)

@@ -2,14 +2,19 @@
 // it: the boom's and the telescope's ends, the floor the boom stops at over open ground, a box
 // taken off the third tier of an outer reach line, set on the port truck's trailer (the
 // telescope held back over it, the lowering blocked until the spreader has left it), the
-// spreader's arms and their button through a retry, and the top speed of the driving model.
+// spreader's arms and their button through a retry, the top speed of the driving model, and the
+// autoplay's test drive.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/core/frame_loop.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
@@ -17,6 +22,8 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/services/secure_prefs.h"
+#include "game/autoplay/autoplay_result.h"
+#include "game/autoplay/autoplay_runner.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/stored_keys.h"
 #include "game/input/uni_input.h"
@@ -396,10 +403,99 @@ TEST_F(ReachstackerTest, AtWalkingPaceAtFullLockItTurnsTightAndLevel) {
   EXPECT_GT(worstUp, 0.99f) << "it leaned";
 }
 
+// The speed the machine really runs at, not only the field the level sets: the stored speed
+// plus 5, at the first upgrade as at the last.
 TEST_F(ReachstackerTest, TheTopSpeedIsTheStoredUpgradePlusFive) {
   SimpleCarController* car = rs->vehicleScript.get();
   ASSERT_TRUE(car);
-  EXPECT_FLOAT_EQ(car->maxSpeed, float(SecurePrefs::GetInt(keys::kReachstackerSpeed)) + 5.0f);
+  const float stored = float(SecurePrefs::GetInt(keys::kReachstackerSpeed));
+  EXPECT_FLOAT_EQ(car->maxSpeed, stored + 5.0f);
+  EXPECT_FLOAT_EQ(car->topSpeed(), stored + 5.0f);
+  car->maxSpeed = 65.0f + 5.0f;  // what the level sets after the showroom's last upgrade
+  EXPECT_FLOAT_EQ(car->topSpeed(), 70.0f);
+}
+
+// ---- The autoplay's test drive --------------------------------------------------------------
+
+// Where the containers stand (a gripped box may be re-seated as a new object, so boxes are
+// compared by place, not followed).
+constexpr float kNearbyMetres = 40.0f;
+
+std::vector<Vec3> ContainerPlaces(Scene& scene) {
+  std::vector<Vec3> at;
+  for (ConfigurableJoint* j : scene.FindObjectsOfType<ConfigurableJoint>())
+    at.push_back(j->transform().position());
+  return at;
+}
+
+// The test drive: the autoplay takes a marked box off an outer reach line and sets it down in
+// the lane; the rest of the yard is left as it stood, and the run reports the drive a success.
+TEST(ReachstackerTestDriveTest, TakesAMarkedBoxOffAReachLineAndSetsItDownInTheLane) {
+  for (uint64_t seed : {2, 4}) {
+    if (test::kSanitized && seed != 4) continue;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    test::LevelFixture fx;
+    GameController* gc = fx.Load(-1, seed, kReachstacker);
+    ASSERT_TRUE(gc && gc->yard);
+    const std::optional<AutoplayLevel> row = TestDriveRow(kReachstacker);
+    ASSERT_TRUE(row);
+    AutoplayRunner runner(*row, &fx.input);
+    FrameLoop::AddModule(&runner);
+    ASSERT_TRUE(fx.runUntil([&] { return !gc->cameraFollowerRunning; }, 60 * 30));
+    const std::vector<Vec3> before = ContainerPlaces(fx.scene());
+    const bool ended = fx.runUntil([&] { return runner.done(); }, 60 * 120);
+    FrameLoop::RemoveModule(&runner);
+    ASSERT_TRUE(ended) << "still at it after 120 s";
+    const AutoplayResult r = runner.result();
+    EXPECT_EQ(r.outcome, AutoplayOutcome::kTestDrive);
+    EXPECT_EQ(ExitCodeFor(r.outcome), kAutoplayExitFinished);
+    EXPECT_EQ(FormatResultLine(r).rfind("test drive reachstacker testdrive time ", 0), 0u)
+        << FormatResultLine(r);
+    fx.Step(60);  // let what was set down settle
+    // Far off, the ship's and the train's boxes ride on what carries them; near the machine
+    // every box but the one it moved stands where a box stood.
+    std::vector<std::pair<Vec3, float>> now;
+    for (const Vec3& p : ContainerPlaces(fx.scene())) {
+      float nearest = 1e30f;
+      for (const Vec3& q : before) nearest = std::min(nearest, glm::length(p - q));
+      now.emplace_back(p, nearest);
+    }
+    int moved = 0;
+    Vec3 down(0.0f);
+    for (const auto& [p, off] : now)
+      if (off > AutoplayRunner::kMovedMetres) ++moved, down = p;
+    ASSERT_EQ(moved, 1) << "one box moved";
+    EXPECT_NEAR(down.y, gc->yard->groundY + kBoxHalf, 0.05f)
+        << "not on the ground: " << down.x << ", " << down.y << ", " << down.z;
+    // Stacks settle by a few centimetres under their own weight; a knock moves a box sideways.
+    for (const auto& [p, off] : now)
+      if (off <= AutoplayRunner::kMovedMetres && glm::length(p - down) < kNearbyMetres) {
+        float sideways = 1e30f;
+        for (const Vec3& q : before)
+          if (std::fabs(q.y - p.y) < 0.5f)
+            sideways = std::min(sideways, glm::length(Vec2(p.x - q.x, p.z - q.z)));
+        EXPECT_LT(sideways, 0.03f) << "knocked: the box at " << p.x << ", " << p.y << ", " << p.z;
+      }
+    std::printf("test drive seed %llu: set down at %.1f s, %.2f m from any place a box stood\n",
+                static_cast<unsigned long long>(seed), r.time, r.moved);
+  }
+}
+
+// A test drive the game ends first (back to the menu) has moved nothing: the run fails.
+TEST(ReachstackerTestDriveTest, ATestDriveEndedBeforeTheBoxIsDownFails) {
+  test::LevelFixture fx;
+  GameController* gc = fx.Load(-1, 1, kReachstacker);
+  ASSERT_TRUE(gc);
+  AutoplayRunner runner(*TestDriveRow(kReachstacker), &fx.input);
+  FrameLoop::AddModule(&runner);
+  ASSERT_TRUE(fx.runUntil([&] { return !gc->cameraFollowerRunning; }, 60 * 30));
+  fx.Step(60 * 10);
+  gc->OnMainMenuClick();
+  const bool ended = fx.runUntil([&] { return runner.done(); }, 60 * 5);
+  FrameLoop::RemoveModule(&runner);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(runner.result().outcome, AutoplayOutcome::kUnfinished);
+  EXPECT_EQ(ExitCodeFor(runner.result().outcome), kAutoplayExitFailed);
 }
 
 }  // namespace

@@ -2,17 +2,26 @@
 // rail travel, trolley and hoist and the two rules that tie the trolley and the hoist together,
 // A and D held together at the end of the rails, the ropes following the spreader, the reset,
 // a box taken from the ship's lowest tier, the last box set on the automatic truck ending the
-// level, and the leg collider the levels show and hide.
+// level, the leg collider the levels show and hide, and the autoplay working the port truck's
+// trailer parked under the crane.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/frame_loop.h"
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/physics/configurable_joint.h"
 #include "engine/physics/rigid_body.h"
+#include "game/autoplay/autoplay_runner.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/game_scene_loader.h"
 #include "game/input/uni_input.h"
@@ -391,6 +400,160 @@ TEST(ShipCraneLevelTest, TheLegColliderIsShownAndHiddenAsTheLevelsAsk) {
     EXPECT_EQ(legs->activeSelf(), s.shown) << "level " << s.level;
   }
 }
+
+// The port truck's trailer under the crane, worked by the autoplay: the truck stands on the quay
+// lane where a player would have parked it (within the crane's reach, a little off the lane's
+// middle and off square, at either end of the crane's start, facing either way), and the run
+// boards the crane from it with the switch key. Taken off the trailer, the box goes to the
+// ship's destination and wins the level; taken from the ship, it is set on the trailer, the
+// spreader goes up out of the way and the run boards the truck again for its drive on.
+struct ParkCase {
+  int level;
+  uint64_t seed;
+  float across;   // off the lane's middle, metres (toward the ship positive)
+  float along;    // box centre from the crane's start along the rails, metres
+  float heading;  // the truck's yaw, degrees (0 faces along +z)
+};
+
+class PortTrailerRun {
+ public:
+  PortTrailerRun(const ParkCase& c, const AutoplayLevel& row) : row_(row) {
+    if (std::getenv("QUAYSIDE_TEST_LOG")) Log::SetVerbose(true);
+    // A run earlier in the process may have ended on a key still down (the level ends on the
+    // frame of a press): each run starts with every key up, as a fresh launch does.
+    Input::ResetForTests();
+    UniInput::ResetForTests();
+    Input::UseBackend(&fx.input);
+    gc = fx.Load(c.level, c.seed);
+    runner = std::make_unique<AutoplayRunner>(row_, &fx.input);
+    FrameLoop::AddModule(runner.get());
+  }
+  ~PortTrailerRun() { FrameLoop::RemoveModule(runner.get()); }
+
+  // Truck and trailer turned and moved together so that the trailer's box place stands at
+  // `mark` with the truck facing `heading`, at rest.
+  void Park(const Vec3& mark, float heading) {
+    TrailerController* trailer = gc->trailerController.get();
+    SceneObject* truck = gc->vehicles[kPortTruck].obj.get();
+    const Quat turn = QuatFromEuler(0, heading, 0) * glm::inverse(truck->transform().rotation());
+    const Vec3 pivot = trailer->containerPivot->transform().position();
+    for (SceneObject* o : {truck, &trailer->gameObject()}) {
+      Transform& t = o->transform();
+      const Vec3 p = mark + turn * (t.position() - pivot);
+      t.setPositionAndRotation(Vec3(p.x, t.position().y, p.z), turn * t.rotation());
+      if (auto* b = o->GetComponent<RigidBody>()) {
+        b->setVelocity(Vec3(0.0f));
+        b->setAngularVelocity(Vec3(0.0f));
+      }
+    }
+  }
+
+  test::LevelFixture fx;
+  AutoplayLevel row_;
+  GameController* gc = nullptr;
+  std::unique_ptr<AutoplayRunner> runner;
+};
+
+// Where the case parks the box place: on the quay lane between the crane's legs, which its
+// trolley spans, measured from the crane's start along the rails.
+Vec3 ParkMark(const GameController& gc, const ParkCase& c) {
+  const SurfaceData* lane = nullptr;
+  for (const SurfaceData& s : gc.yard->surfaces)
+    if (s.name == "stsLaneB") lane = &s;
+  EXPECT_TRUE(lane) << "no quay lane under the crane";
+  const Vec3 crane = gc.shipCraneScript->initialPosition;
+  const float x = lane ? lane->area.pose.position.x : crane.x;
+  return Vec3(x + c.across, gc.yard->groundY, crane.z + c.along);
+}
+
+bool RidesOn(const SceneObject* box, const TrailerController* trailer) {
+  const auto* j = box ? box->GetComponent<ConfigurableJoint>() : nullptr;
+  return j && trailer && j->connectedBody.get() == trailer->trailerRigidbody.get();
+}
+
+class OffThePortTrailer : public testing::TestWithParam<ParkCase> {};
+
+TEST_P(OffThePortTrailer, TheBoxGoesToTheShipsDestination) {
+  const ParkCase c = GetParam();
+  PortTrailerRun run(
+      c, {c.level, {{{kShipCrane, PickUpFrom::kTrailer, SetDownAt::kDestinationInArea}}}});
+  GameController* gc = run.gc;
+  ASSERT_TRUE(gc && gc->trailerController && gc->shipCraneScript && gc->target2);
+  run.Park(ParkMark(*gc, c), c.heading);
+  run.fx.Step(2);
+  TrailerController* trailer = gc->trailerController.get();
+  SceneObject* box = trailer->InstantiateContainer(gc->containerObjects);
+  ASSERT_TRUE(box);
+  run.fx.Step(30);
+  ASSERT_TRUE(RidesOn(box, trailer));
+  const Vec3 dest = gc->target2->transform().position();
+  Ref<SceneObject> carried;
+  const bool won = run.fx.runUntil(
+      [&] {
+        if (gc->shipCraneScript->coupling.containerConnected)
+          carried = gc->shipCraneScript->coupling.CarriedContainer();
+        return gc->levelCompletedObj->activeInHierarchy() || gc->levelEndPanel->activeSelf();
+      },
+      60 * 200);
+  ASSERT_TRUE(won) << "not done by " << gc->timeElapsed << " s";
+  EXPECT_TRUE(gc->levelCompletedObj->activeInHierarchy());
+  ASSERT_TRUE(carried) << "never gripped";
+  const Vec3 at = carried->transform().position();
+  EXPECT_NEAR(at.x, dest.x, 0.3f);
+  EXPECT_NEAR(at.z, dest.z, 0.3f);
+  std::printf(
+      "level %d seed %llu, parked %+.2f / %+.1f m at %.1f deg: on the destination at %.1f s\n",
+      c.level, static_cast<unsigned long long>(c.seed), c.across, c.along, c.heading,
+      gc->timeElapsed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parked, OffThePortTrailer,
+                         testing::Values(ParkCase{15, 1, 0.35f, 6.5f, 1.5f},
+                                         ParkCase{15, 3, 1.2f, 35.0f, 3.0f}),
+                         [](const auto& i) { return "seed" + std::to_string(i.param.seed); });
+
+class OntoThePortTrailer : public testing::TestWithParam<ParkCase> {};
+
+TEST_P(OntoThePortTrailer, TheMarkedBoxIsSetOnTheTrailerAndTheTruckBoarded) {
+  const ParkCase c = GetParam();
+  PortTrailerRun run(c, {c.level,
+                         {{{kShipCrane, PickUpFrom::kMarkedInArea, SetDownAt::kTrailer},
+                           {kPortTruck, PickUpFrom::kNone, SetDownAt::kNextMachine}}}});
+  GameController* gc = run.gc;
+  ASSERT_TRUE(gc && gc->trailerController && gc->shipCraneScript && gc->target1);
+  run.Park(ParkMark(*gc, c), c.heading);
+  run.fx.Step(2);
+  TrailerController* trailer = gc->trailerController.get();
+  const ShipCraneController* sc = gc->shipCraneScript.get();
+  bool crane = false;
+  const bool back = run.fx.runUntil(
+      [&] {
+        crane = crane || gc->activeVehicle == kShipCrane;
+        return crane && gc->activeVehicle == kPortTruck;
+      },
+      60 * 200);
+  ASSERT_TRUE(crane) << "the crane never boarded";
+  ASSERT_TRUE(back) << "the truck not boarded again by " << gc->timeElapsed << " s";
+  SceneObject* box = trailer->containerObject.get();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(RidesOn(box, trailer));
+  EXPECT_FALSE(sc->coupling.containerConnected);
+  const Transform& pivot = trailer->containerPivot->transform();
+  EXPECT_LT(glm::length(box->transform().position() - pivot.position()), 0.05f);
+  EXPECT_GT(std::fabs(glm::dot(box->transform().forward(), pivot.forward())),
+            std::cos(0.5f * kDeg2Rad));
+  // The spreader is well clear of the box's roof for the truck to drive off.
+  EXPECT_GT(sc->SCSpreaderTrans->transform().position().y,
+            box->transform().position().y + kBoxHeight * 0.5f + 2.0f);
+  std::printf("level %d seed %llu, parked %+.2f / %+.1f m at %.1f deg: truck boarded at %.1f s\n",
+              c.level, static_cast<unsigned long long>(c.seed), c.across, c.along, c.heading,
+              gc->timeElapsed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parked, OntoThePortTrailer,
+                         testing::Values(ParkCase{16, 1, -0.3f, 9.0f, 178.5f},
+                                         ParkCase{16, 3, -1.0f, -30.0f, 183.0f}),
+                         [](const auto& i) { return "seed" + std::to_string(i.param.seed); });
 
 }  // namespace
 }  // namespace qs

@@ -422,9 +422,8 @@ bool RidesOn(const SceneObject* box, const TrailerController* trailer) {
 // Level 5's first step: the marked box taken out of its line and set on the port truck's
 // trailer where the truck stands; the run then boards the truck for the next step.
 TEST(StraddleAutoplayTest, TakesTheMarkedBoxFromItsLineOntoTheTrailer) {
-  // Seed 1 only: on seed 2 the carrier, turning round beside the parked truck, shoves the
-  // trailer out of place before it comes to set the box down.
-  for (uint64_t seed : {1}) {
+  // Seed 2 puts the box 110 m deep in its line: the carrier leaves it on through the far end.
+  for (uint64_t seed : {1, 2}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const AutoplayLevel row{5,
                             {{{kStraddle, PickUpFrom::kMarkedOnLine, SetDownAt::kTrailer},

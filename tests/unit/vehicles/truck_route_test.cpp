@@ -276,14 +276,7 @@ TEST_F(TruckRouteTest, TheTruckIsAtWalkingPaceSoonAfterItsStop) {
 }
 
 // At the stop (target speed 0) the truck comes to rest until a crane sends it on with 15 km/h.
-// Disabled: once slower than 5 km/h the rig does not stand. Its tractor's wheels are held by the
-// auto-drive's holding brake and stand still (0 rpm) while the whole rig slides on at a steady
-// 0.19 km/h (5 cm a second), so the auto-drive, which ends only below 0.05 km/h, never ends and
-// the truck creeps on until it reaches the next point. Eight times the brake changes nothing;
-// with the trailer's body held still the rig stands at once and the auto-drive ends: the
-// free-rolling trailer pushes the braked tractor on. The approach is long enough now (see the
-// test above); what is left is that push.
-TEST_F(TruckRouteTest, DISABLED_TheTruckStandsAtItsStopUntilSentOn) {
+TEST_F(TruckRouteTest, TheTruckStandsAtItsStopUntilSentOn) {
   Load(19);
   const PathGroupData& g = Group("RtgCranePathGroup");
   const PathPointData* stop = nullptr;
@@ -300,7 +293,10 @@ TEST_F(TruckRouteTest, DISABLED_TheTruckStandsAtItsStopUntilSentOn) {
   drive->targetSpeed = 15;
   drive->startAutoDrive = true;
   ASSERT_TRUE(fx.runUntil([&] { return follower->pathName == stop->next; }, 60 * 30));
-  EXPECT_GT(drive->speedInKmH, 5.0f);
+  // On its way, not creeping: past walking pace within a few seconds (the point after the stop
+  // may lie only a few metres on).
+  EXPECT_TRUE(fx.runUntil([&] { return drive->speedInKmH > 5.0f; }, 60 * 8))
+      << drive->speedInKmH << " km/h";
 }
 
 }  // namespace
