@@ -308,7 +308,7 @@ TEST_F(LevelEndTest, FirstSuccessPaysStoresUnlocksAndFreezes) {
   EXPECT_EQ(gc->TouchCameraDisabled, touch + 1);
   EXPECT_EQ(gc->TouchCameraInsideDisabled, touchInside + 1);
   EXPECT_TRUE(gc->engineStartSound->mute);
-  EXPECT_TRUE(gc->adShownOnLevelEnd) << "no interstitial can be ready without the ad service";
+  EXPECT_TRUE(gc->adShownOnLevelEnd) << "no interstitial has loaded in the few frames before the end";
 
   // The local provider was made and signed in; the score went to level 5's best.
   EXPECT_TRUE(GameSceneLoader::connectedToServices);
