@@ -87,6 +87,9 @@ out=$("$bin" --autoplay --level 2 --headless --frames 3 --data-dir "$d"); code=$
 check "--autoplay cut short exits 1" test $code -eq 1
 check "--autoplay cut short says unfinished" \
   grep -qE '^level 2 unfinished time [0-9.]+ distance [0-9.]+ angle [0-9.]+ points 0$' <<< "$(tail -n 1 <<< "$out")"
+# The autoplay plays with no advert loaded: a loaded one would add 120 s to the level's limit.
+err=$("$bin" --autoplay --level 2 --headless --frames 200 --verbose --data-dir "$d" 2>&1 >/dev/null)
+check "--autoplay plays with every advert load failing" grep -q "told to fail every load" <<< "$err"
 # A level the autoplay has no driver for yet (30: the truck, the RTG crane and the reachstacker) is
 # refused with one line.
 err=$("$bin" --level 30 --autoplay --headless --data-dir "$d" 2>&1); code=$?
