@@ -28,8 +28,10 @@ run: build
 test-fast: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
+# Compiled by clang: about half the compile time of gcc for this build, and a second compiler's
+# warnings over every source.
 $(BUILD_ASAN)/build.ninja:
-	cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQUAYSIDE_SANITIZE=ON -DQUAYSIDE_BUILD_BENCH=OFF \
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQUAYSIDE_SANITIZE=ON -DQUAYSIDE_BUILD_BENCH=OFF \
 	  -DQUAYSIDE_UNITY=ON -DQUAYSIDE_PCH=ON
 
 # The unit, scene and fuzz tests under the sanitizers; the end-to-end runs of the game itself
@@ -40,7 +42,7 @@ $(BUILD_ASAN)/build.ninja:
 # RenderTest.DisabledThingsDrawNothing passes there, but under ctest the leak checker's own
 # stop-the-world pass crashes at its exit (Mesa's rasteriser threads winding down); it runs in the
 # optimised build.
-ASAN_SKIP := ^cli_end_to_end$$|^RenderTest.DisabledThingsDrawNothing$$|^(SideApproachTest|StraddleAutoplayTest|SideloaderLevelsTest|Levels/|ShipCraneLevelTest|PortalCraneTest|RtgTest|ShipCraneTest|StraddleLinesTest|ReachstackerTest|MenuScreens)
+ASAN_SKIP := ^cli_end_to_end$$|^RenderTest.DisabledThingsDrawNothing$$|^(Parked/|SideApproachTest|StraddleAutoplayTest|SideloaderLevelsTest|Levels/|ShipCraneLevelTest|PortalCraneTest|RtgTest|ShipCraneTest|StraddleLinesTest|ReachstackerTest|MenuScreens)
 
 test-asan: deps $(BUILD_ASAN)/build.ninja
 	cmake --build $(BUILD_ASAN) -j $(JOBS)

@@ -22,18 +22,22 @@
 #include "engine/input/sdl_input.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
-#include "engine/ui/ui_input_module.h"
-#include "engine/ui/text/text_engine.h"
-#include "engine/ui/ui_rect.h"
 #include "engine/services/ad_service.h"
 #include "engine/services/build_settings.h"
 #include "engine/services/idb_storage.h"
 #include "engine/services/secure_prefs.h"
+#include "engine/ui/text/text_engine.h"
+#include "engine/ui/ui_input_module.h"
+#include "engine/ui/ui_rect.h"
+#include "game/autoplay/autoplay_levels.h"
+#include "game/autoplay/key_writer.h"
+#include "game/autoplay/machine_driver.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/game_scene_loader.h"
 #include "game/flow/render_quality_setup.h"
 #include "game/flow/stored_keys.h"
 #include "game/flow/stored_values.h"
+#include "game/input/uni_input.h"
 #include "game/menus/game_controller_start.h"
 #include "game/scenes/sandbox_scene.h"
 #include "game/scenes/sandbox_view.h"
@@ -48,7 +52,9 @@ Window gWindow;
 std::unique_ptr<GlRenderer> gRenderer;
 SdlInput gInput;
 UiInputModule gUiInput([] { return Input::touches(); },
-                       [] { return Vec2(Application::screenWidth(), Application::screenHeight()); });
+                       [] {
+                         return Vec2(Application::screenWidth(), Application::screenHeight());
+                       });
 double gLast = 0;
 std::string gStartScene;
 int gAskedLevel = 0;  // ?level=N of the page's address, 0 for none
@@ -57,10 +63,13 @@ enum class CjkFont { kAbsent, kFetching, kHere, kFailed };
 CjkFont gCjkFont = CjkFont::kAbsent;
 
 // Drawing-buffer pixels per CSS pixel: the device's ratio, but at most 2. A phone at 3 would
-// draw 2.25 times the pixels of 2 for a difference few eyes see at arm's length.
+// draw 2.25 times the pixels of 2 for a difference few eyes see at arm's length. The page may
+// lower the cap further (qs_set_draw_scale), down to kMinDrawScale, for a device too slow for it.
 constexpr double kMaxDrawScale = 2.0;
+constexpr double kMinDrawScale = 0.5;
+double gDrawScaleCap = kMaxDrawScale;
 double DrawScale() {
-  return std::min(emscripten_get_device_pixel_ratio(), kMaxDrawScale);
+  return std::min(emscripten_get_device_pixel_ratio(), gDrawScaleCap);
 }
 
 // Keeps the drawing buffer at the canvas's CSS size times the draw scale, so the picture is
@@ -88,7 +97,9 @@ void TellPageTheLanguage() {
   static int told = -1;
   if (GameSceneLoader::selectedLanguage == told) return;
   told = GameSceneLoader::selectedLanguage;
+  // clang-format off
   EM_ASM({ Module.qsLanguage && Module.qsLanguage($0); }, told);
+  // clang-format on
 }
 
 void FetchCjkFontWhenNeeded();
@@ -110,9 +121,101 @@ void Frame() {
   }
 }
 
+// ---- The autoplay as advice ----------------------------------------------------------------
+// The browser test plays a level by touch alone, through the on-screen controls. What a player
+// would press comes from the level's own autoplay driver, run after every frame on the level as
+// it stands; its keys are never applied. The page reads them (qs_autoplay_advice) and presses
+// the thumbs and buttons that give them, so everything the machine does comes through touch.
+// Off unless the page asks for it (qs_autoplay_advice_on).
+class AutoplayAdvice : public EngineModule {
+ public:
+  void OnEndFrame() override {
+    phase_ = "none";
+    status_.clear();
+    GameController* gc = Controller();
+    if (gc != gc_) Restart(gc);
+    if (!gc) return;
+    time_ = gc->timeElapsed;
+    if (gc->cameraFollowerRunning) {
+      keys_.ReleaseAll();
+      phase_ = "flyover";
+    } else if (Time::timeScale() != 1.0f || !row_) {
+      keys_.ReleaseAll();
+      phase_ = row_ ? "stopped" : "no driver";
+    } else if (MachineDriver* driver = StepDriver(*gc)) {
+      driver->Drive(*gc, Time::deltaTime(), keys_);
+      phase_ = "drive";
+      status_ = driver->status();
+    } else {
+      phase_ = "board";
+    }
+    keys_.TakeFrame();  // advice only: the events go nowhere
+    wanted_.clear();
+    for (int k = 0; k < int(DriveKey::kSkip); ++k)
+      if (keys_.held(DriveKey(k))) wanted_ += "WSADZXQECVT"[k];
+  }
+
+  // {"phase":..,"status":..,"keys":"WD","time":s,"step":n} of the last frame.
+  std::string Json() const {
+    std::string status;
+    for (char c : status_)
+      if (c != '"' && c != '\\') status += c;
+    // The ramps the keys and thumbs drive, W S A D Z X Q E.
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "\",\"keys\":\"%s\",\"time\":%.3f,\"step\":%d,\"ramps\":[%.2f,%.2f,%.2f,%.2f,"
+                  "%.2f,%.2f,%.2f,%.2f]}",
+                  wanted_.c_str(), double(time_), step_, double(UniInput::wScale),
+                  double(UniInput::sScale), double(UniInput::aScale), double(UniInput::dScale),
+                  double(UniInput::zScale), double(UniInput::xScale), double(UniInput::qScale),
+                  double(UniInput::eScale));
+    return "{\"phase\":\"" + phase_ + "\",\"status\":\"" + status + buf;
+  }
+
+ private:
+  static GameController* Controller() {
+    Scene* s = SceneManager::active();
+    if (!s || s->name() != kLevelSceneName) return nullptr;
+    auto all = s->FindObjectsOfType<GameController>(true);
+    return all.empty() ? nullptr : all.front();
+  }
+  void Restart(GameController* gc) {
+    gc_ = gc;
+    row_ = gc ? FindAutoplayLevel(GameSceneLoader::LevelNumber) : nullptr;
+    driver_.reset();
+    step_ = 0;
+    keys_.ReleaseAll();
+  }
+  // As the autoplay run does: the step's driver once its machine is in use, else C to board.
+  MachineDriver* StepDriver(GameController& gc) {
+    if (driver_ && driver_->done() && step_ < row_->stepCount() - 1) driver_.reset(), ++step_;
+    if (driver_) return driver_.get();
+    const AutoplayStep& step = row_->steps[size_t(step_)];
+    keys_.ReleaseAll();
+    if (gc.activeVehicle != step.machine) {
+      keys_.Tap(DriveKey::kC);
+      return nullptr;
+    }
+    driver_ = MakeDriver(*row_, step);
+    return driver_.get();
+  }
+
+  GameController* gc_ = nullptr;
+  const AutoplayLevel* row_ = nullptr;
+  std::unique_ptr<MachineDriver> driver_;
+  int step_ = 0;
+  KeyWriter keys_;
+  std::string phase_ = "none", status_, wanted_;
+  float time_ = 0.0f;
+};
+AutoplayAdvice gAdvice;
+bool gAdviceOn = false;
+
 void Fail(const std::string& why) {
   Log::Error(why);
+  // clang-format off
   EM_ASM({ Module.qsFailed && Module.qsFailed(UTF8ToString($0)); }, why.c_str());
+  // clang-format on
 }
 
 void StartScene() {
@@ -134,6 +237,31 @@ void StartScene() {
   // The browser paces the frames itself; the tier is chosen from the same frame times.
   SetUpRenderQuality(*gRenderer, "");
   FrameLoop::AddModule(gRenderer.get());
+  // The page hands SDL a touch only once it is free, after the frame being drawn; the touch's
+  // own time is the DOM event's, noted here before SDL sees it (SdlInput::fingerDownLag).
+  // clang-format off
+  EM_ASM({
+    Module.qsTouchLag = new Map();
+    const note = e => {
+      const lag = Math.max(0, performance.now() - e.timeStamp);
+      for (const t of e.changedTouches) {
+        const q = Module.qsTouchLag.get(t.identifier) || [];
+        if (q.length < 64) q.push(lag);
+        Module.qsTouchLag.set(t.identifier, q);
+      }
+    };
+    window.addEventListener('touchstart', note, {capture: true, passive: true});
+  });
+  // clang-format on
+  gInput.fingerDownLag = [](int64_t finger) {
+    const double ms = EM_ASM_DOUBLE(
+        {
+          const q = Module.qsTouchLag && Module.qsTouchLag.get($0);
+          return q && q.length ? q.shift() : 0;
+        },
+        double(finger));
+    return float(ms / 1000.0);
+  };
   Input::UseBackend(&gInput);
   // The page resumes the audio context on the first touch; until then the mix is silent.
   AudioSystem::Open(AudioBackend::Device);
@@ -158,6 +286,7 @@ bool IsCjk(int language) {
 
 void FetchCjkFont() {
   gCjkFont = CjkFont::kFetching;
+  // clang-format off
   EM_ASM({
     Module.qsFetchCjkFont()
         .then(buf => {
@@ -169,6 +298,7 @@ void FetchCjkFont() {
           Module._qs_cjk_font_done(0);
         });
   });
+  // clang-format on
 }
 
 void FetchCjkFontWhenNeeded() {
@@ -216,7 +346,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void qs_pause() {
 extern "C" EMSCRIPTEN_KEEPALIVE int qs_pref_int(const char* key) {
   return qs::SecurePrefs::GetInt(key);
 }
-extern "C" EMSCRIPTEN_KEEPALIVE int qs_idb_syncs() { return qs::IdbStorage::syncsDone(); }
+extern "C" EMSCRIPTEN_KEEPALIVE int qs_idb_syncs() {
+  return qs::IdbStorage::syncsDone();
+}
 // For the page: write what is pending and save the folder to IndexedDB now (the page is being
 // hidden or closed).
 extern "C" EMSCRIPTEN_KEEPALIVE void qs_flush() {
@@ -244,6 +376,34 @@ extern "C" EMSCRIPTEN_KEEPALIVE int qs_ad_card() {
   const qs::AdService& ads = qs::AdService::Get();
   if (!ads.onScreen()) return 0;
   return ads.CanClose() ? 2 : 1;
+}
+
+// For the page's tests: the level's autoplay, run as advice from the next frame on (see
+// AutoplayAdvice), and what it would press now, as JSON.
+extern "C" EMSCRIPTEN_KEEPALIVE void qs_autoplay_advice_on() {
+  if (gAdviceOn) return;
+  gAdviceOn = true;
+  qs::FrameLoop::AddModule(&gAdvice);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* qs_autoplay_advice() {
+  static std::string out;
+  out = gAdvice.Json();
+  return out.c_str();
+}
+
+// For the page: at most this many drawing-buffer pixels per CSS pixel (0.5 to 2; the device's
+// own ratio stays the upper bound), from the next frame on.
+extern "C" EMSCRIPTEN_KEEPALIVE void qs_set_draw_scale(double scale) {
+  if (!(scale >= kMinDrawScale)) scale = kMinDrawScale;
+  gDrawScaleCap = std::min(scale, kMaxDrawScale);
+}
+// For the page: the picture quality, "low", "medium", "high" or "auto", as the settings would
+// store it; anything else is refused (0).
+extern "C" EMSCRIPTEN_KEEPALIVE int qs_set_quality(const char* tier) {
+  const std::string asked = tier ? tier : "";
+  if (!gRenderer || !qs::ParseQualityChoice(asked)) return 0;
+  qs::SetUpRenderQuality(*gRenderer, asked);
+  return 1;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qs_widget_center(const char* name) {

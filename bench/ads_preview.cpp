@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
@@ -62,33 +63,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   qs::DisplayTexts texts;
+  if (!qs::bench::LoadTexts("ads_preview", texts)) return 1;
+  const int lang = qs::bench::LanguageIndex("ads_preview", texts, code);
+  if (lang < 0) return 1;
   std::string error;
-  if (!texts.Load(qs::AssetDir() + "/lang/texts.json", &error)) {
-    std::fprintf(stderr, "ads_preview: %s\n", error.c_str());
-    return 1;
-  }
-  int lang = -1;
-  for (size_t i = 0; i < texts.languages().size(); ++i)
-    if (texts.languages()[i] == code) lang = int(i);
-  if (lang < 0) {
-    std::fprintf(stderr, "ads_preview: no language %s in the texts table\n", code.c_str());
-    return 1;
-  }
   auto t = [&](const char* key) {
     const std::string* s = texts.Get(key, lang);
     return s ? *s : std::string(key);
   };
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   qs::Window window;
-  if (!window.Open("ads preview", kSizes[0].w, kSizes[0].h, &error)) {
-    std::fprintf(stderr, "ads_preview: %s\n", error.c_str());
-    return 1;
-  }
   qs::GlRenderer renderer(&window);
-  if (!renderer.Init(&error)) {
-    std::fprintf(stderr, "ads_preview: %s\n", error.c_str());
+  if (!qs::bench::OpenOffscreen("ads_preview", kSizes[0].w, kSizes[0].h, window, renderer))
     return 1;
-  }
 
   qs::AdCards* cards = nullptr;
   qs::LevelPanels panels;

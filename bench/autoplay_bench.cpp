@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/application.h"
 #include "engine/core/frame_loop.h"
@@ -60,18 +61,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  char dirTemplate[] = "/tmp/quayside-autoplay-bench-XXXXXX";
-  const char* dataDir = mkdtemp(dirTemplate);
-  if (!dataDir) {
-    std::fprintf(stderr, "autoplay_bench: no temporary folder\n");
-    return 1;
-  }
-  SecurePrefs::UseStorage(std::make_unique<FileStorage>(dataDir));
-  SecurePrefs::Init(build::kPrefsPassword, build::kPrefsSalt);
-  {
-    Scene menu(kMenuSceneName);
-    menu.CreateObject("GameControllerStart")->AddComponent<GameControllerStart>()->InitPrefs();
-  }
+  const qs::bench::ScratchSave save("autoplay_bench");
+  if (!save.ok()) return 1;
   Application::setHeadless(true);
   AudioSystem::Open(AudioBackend::Loopback);
   RegisterGameScenes();
@@ -102,9 +93,6 @@ int main(int argc, char** argv) {
 
   FrameLoop::Shutdown();
   Input::UseBackend(nullptr);
-  SecurePrefs::Close();
-  std::string rm = std::string("rm -rf ") + dataDir;
-  if (std::system(rm.c_str()) != 0) std::fprintf(stderr, "autoplay_bench: %s left\n", dataDir);
 
   const double gameSeconds = double(frames) * kFrame;
   const double speed = autoplayWall > 0 ? gameSeconds / autoplayWall : 0;

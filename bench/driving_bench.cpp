@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
@@ -66,18 +67,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  char dirTemplate[] = "/tmp/quayside-driving-bench-XXXXXX";
-  const char* dataDir = mkdtemp(dirTemplate);
-  if (!dataDir) {
-    std::fprintf(stderr, "driving_bench: no scratch folder for the stored values\n");
-    return 1;
-  }
-  SecurePrefs::UseStorage(std::make_unique<FileStorage>(dataDir));
-  SecurePrefs::Init(build::kPrefsPassword, build::kPrefsSalt);
-  {
-    Scene menu(kMenuSceneName);
-    menu.CreateObject("GameControllerStart")->AddComponent<GameControllerStart>()->InitPrefs();
-  }
+  const qs::bench::ScratchSave save("driving_bench");
+  if (!save.ok()) return 1;
   RegisterGameScenes();
   Random::Seed(1);
   GameSceneLoader::LevelNumber = 1;

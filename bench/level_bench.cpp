@@ -7,16 +7,31 @@
 //
 // The quality is chosen as the game chooses it with nothing stored: frames of the fly-over at
 // the starting tier, then the tier the governor picks (printed). `--quality TIER` fixes a tier;
-// `--scale`, `--edges`, `--shadow-taps`, `--shadow-map`, `--shadow-distance` and
+// `--scale`, `--edges`, `--upscale`, `--shadow-taps`, `--shadow-map`, `--shadow-distance` and
 // `--detail-distance` change single settings of it, to see what each one costs; `--hide NAME`
 // leaves the objects of that name out of the frames, to see what they cost; `--count-pixels`
 // prints the pixels each material writes in the fly-over frame.
+//
+// On a machine others load, frame times swing by half from run to run. Run under callgrind
+// (`valgrind --tool=callgrind --instr-atstart=no level_bench --rounds 2 ...`), only the timed
+// frames are counted, the rasteriser's threads included, with a dump for each kind of frame:
+// instruction counts to compare two builds by, which the load does not move.
 //
 // `--rounds N` repeats each timing N times (default 20), `--png DIR` also writes the frames and
 // views of levels 1, 11, 17, 23 and 25 as built and every machine from its outside and cab
 // cameras, `--no-render` leaves the frames out.
 #include <btBulletDynamicsCommon.h>
 #include <epoxy/gl.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define QS_COUNT_START() CALLGRIND_START_INSTRUMENTATION
+#define QS_COUNT_STOP() CALLGRIND_STOP_INSTRUMENTATION
+#define QS_COUNT_DUMP(name) CALLGRIND_DUMP_STATS_AT(name)
+#else
+#define QS_COUNT_START()
+#define QS_COUNT_STOP()
+#define QS_COUNT_DUMP(name)
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -73,9 +88,9 @@ std::string QualityDescription(const QualitySettings& q) {
                                                                : "no edge smoothing";
   char text[200];
   std::snprintf(text, sizeof text,
-                "scale %.2f, shadows %d texels to %.0f m with %d taps, detail to %.0f m, %s",
-                q.renderScale, q.shadowMapSize, q.shadowDistance, q.shadowTaps, q.detailDistance,
-                edges);
+                "scale %.2f%s, shadows %d texels to %.0f m with %d taps, detail to %.0f m, %s",
+                q.renderScale, q.nearestUpscale ? " (nearest upscale)" : "", q.shadowMapSize,
+                q.shadowDistance, q.shadowTaps, q.detailDistance, edges);
   return text;
 }
 
@@ -181,29 +196,35 @@ double DrivingFrameMs(GlRenderer& r, GameController* gc, int frames, float* metr
     if (i < kDriveWarmup) continue;  // up to speed first
     const auto a = Clock::now();
     const double c = CpuMs();
+    QS_COUNT_START();
     r.OnRender(s);
     glFinish();
+    QS_COUNT_STOP();
     t.push_back(Ms(a, Clock::now()));
     *cpuMs += (CpuMs() - c) / frames;
   }
+  QS_COUNT_DUMP("driving frames");
   UniInput::SetScaleTarget(ScaledKey::kW, 0.0f);
   *metres = glm::length(machine->transform().position() - start);
   return Median(t);
 }
 
 // The median frame: a frame that another process delayed does not move it.
-double FrameMs(GlRenderer& r, Scene& s, int frames, double* cpuMs = nullptr,
+double FrameMs(GlRenderer& r, Scene& s, int frames, const char* name, double* cpuMs = nullptr,
                double* bestMs = nullptr) {
   for (int i = 0; i < 3; ++i) r.OnRender(s);
   glFinish();
   std::vector<double> t;
   const double c0 = CpuMs();
+  QS_COUNT_START();
   for (int i = 0; i < frames; ++i) {
     const auto a = Clock::now();
     r.OnRender(s);
     glFinish();
     t.push_back(Ms(a, Clock::now()));
   }
+  QS_COUNT_STOP();
+  QS_COUNT_DUMP(name);
   if (cpuMs) *cpuMs = (CpuMs() - c0) / frames;
   if (bestMs) *bestMs = *std::min_element(t.begin(), t.end());
   return Median(t);
@@ -271,6 +292,7 @@ int main(int argc, char** argv) {
   std::optional<float> scale, shadowDistance, detailDistance;
   std::optional<int> shadowTaps, shadowMap;
   std::optional<EdgeSmoothing> edges;
+  std::optional<bool> nearestUpscale;
   std::vector<std::string> hidden;
   bool countPixels = false;
   for (int i = 1; i < argc; ++i) {
@@ -293,7 +315,9 @@ int main(int argc, char** argv) {
       edges = e == "filter"        ? EdgeSmoothing::kFilter
               : e == "multisample" ? EdgeSmoothing::kMultisample
                                    : EdgeSmoothing::kNone;
-    } else if (!std::strcmp(argv[i], "--shadow-taps") && i + 1 < argc)
+    } else if (!std::strcmp(argv[i], "--upscale") && i + 1 < argc)
+      nearestUpscale = !std::strcmp(argv[++i], "nearest");
+    else if (!std::strcmp(argv[i], "--shadow-taps") && i + 1 < argc)
       shadowTaps = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--shadow-map") && i + 1 < argc)
       shadowMap = std::atoi(argv[++i]);
@@ -305,12 +329,14 @@ int main(int argc, char** argv) {
       std::fprintf(
           stderr,
           "usage: level_bench [--rounds N] [--png DIR] [--no-render] [--quality TIER] "
-          "[--scale S] [--edges none|filter|multisample] [--shadow-taps N] [--shadow-map N] "
+          "[--scale S] [--edges none|filter|multisample] [--upscale nearest|linear] "
+          "[--shadow-taps N] [--shadow-map N] "
           "[--shadow-distance M] [--detail-distance M] [--hide OBJECT]... [--count-pixels]\n");
       return 2;
     }
   }
-  const bool tuned = scale || edges || shadowTaps || shadowMap || shadowDistance || detailDistance;
+  const bool tuned = scale || edges || nearestUpscale || shadowTaps || shadowMap ||
+                     shadowDistance || detailDistance;
   if (tuned) choice.automatic = false;
   // The settings of the tier in use, with the options' changes.
   auto settingsFor = [&](QualityTier tier) {
@@ -321,6 +347,7 @@ int main(int argc, char** argv) {
     if (shadowMap) q.shadowMapSize = *shadowMap;
     if (shadowDistance) q.shadowDistance = *shadowDistance;
     if (detailDistance) q.detailDistance = *detailDistance;
+    if (nearestUpscale) q.nearestUpscale = *nearestUpscale;
     return q;
   };
   char dirTemplate[] = "/tmp/quayside-level-bench-XXXXXX";
@@ -436,14 +463,14 @@ int main(int argc, char** argv) {
                 governor.reason().c_str());
     sceneDesc = QualityDescription(renderer.quality());
     const int frames = std::max(2, rounds / 2);
-    frameMs = FrameMs(renderer, scene, frames, &frameCpuMs, &frameBestMs);
+    frameMs = FrameMs(renderer, scene, frames, "fly-over frames", &frameCpuMs, &frameBestMs);
     const FrameStats st = renderer.stats();
     sceneW = st.sceneWidth;
     sceneH = st.sceneHeight;
     std::printf(
-        "frame: %d cameras, %d draws (%d shadow), %d drawn, %d casters (%d moving), "
-        "%d shadow maps reused\n",
-        st.cameras, st.drawCalls, st.shadowDrawCalls, st.instances, st.shadowCasters,
+        "frame: %d cameras, %d draws (%d shadow), %d drawn (%d where no shadow falls), %d casters "
+        "(%d moving), %d shadow maps reused\n",
+        st.cameras, st.drawCalls, st.shadowDrawCalls, st.instances, st.shadowFree, st.shadowCasters,
         st.shadowCastersMoving, st.shadowMapsReused);
     if (countPixels) {
       // Where the fly-over frame's shading goes: pixels written by material, as shares of the
@@ -470,15 +497,17 @@ int main(int argc, char** argv) {
       Scene empty("empty");
       empty.CreateObject("Main Camera")->AddComponent<Camera>();
       empty.StartPending();
-      emptyMs = FrameMs(renderer, empty, frames);
+      emptyMs = FrameMs(renderer, empty, frames, "empty frames");
     }
     if (!pngDir.empty()) MachinePictures(renderer, gc, pngDir);
     drivingMs =
         DrivingFrameMs(renderer, gc, std::max(10, rounds * 3), &drivenMetres, &drivingCpuMs);
     const FrameStats ds = renderer.stats();
-    std::printf("driving: %.1f m driven, %d draws (%d shadow), %d drawn, %d casters (%d moving)\n",
-                drivenMetres, ds.drawCalls, ds.shadowDrawCalls, ds.instances, ds.shadowCasters,
-                ds.shadowCastersMoving);
+    std::printf(
+        "driving: %.1f m driven, %d draws (%d shadow), %d drawn (%d where no shadow falls), %d "
+        "casters (%d moving)\n",
+        drivenMetres, ds.drawCalls, ds.shadowDrawCalls, ds.instances, ds.shadowFree,
+        ds.shadowCasters, ds.shadowCastersMoving);
     if (!pngDir.empty()) {
       renderer.CaptureNextFrame(pngDir + "/level_test_driving.png");
       renderer.OnRender(scene);

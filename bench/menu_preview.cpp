@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/core/application.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/scene.h"
@@ -89,17 +90,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   qs::Window window;
-  if (!window.Open("menu preview", 1280, 720, &error)) {
-    std::fprintf(stderr, "menu_preview: %s\n", error.c_str());
-    return 1;
-  }
   qs::GlRenderer renderer(&window);
-  if (!renderer.Init(&error)) {
-    std::fprintf(stderr, "menu_preview: %s\n", error.c_str());
-    return 1;
-  }
+  if (!qs::bench::OpenOffscreen("menu_preview", 1280, 720, window, renderer)) return 1;
   std::string tmpl = (std::filesystem::temp_directory_path() / "menu-preview-XXXXXX").string();
   const std::string data = mkdtemp(tmpl.data());
   qs::SecurePrefs::UseStorage(std::make_unique<qs::FileStorage>(data));

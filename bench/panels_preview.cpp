@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
@@ -101,32 +102,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   qs::DisplayTexts texts;
-  std::string error;
-  if (!texts.Load(qs::AssetDir() + "/lang/texts.json", &error)) {
-    std::fprintf(stderr, "panels_preview: %s\n", error.c_str());
-    return 1;
-  }
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  if (!qs::bench::LoadTexts("panels_preview", texts)) return 1;
   qs::Window window;
-  if (!window.Open("panels preview", kSizes[0].w, kSizes[0].h, &error)) {
-    std::fprintf(stderr, "panels_preview: %s\n", error.c_str());
-    return 1;
-  }
   qs::GlRenderer renderer(&window);
-  if (!renderer.Init(&error)) {
-    std::fprintf(stderr, "panels_preview: %s\n", error.c_str());
+  if (!qs::bench::OpenOffscreen("panels_preview", kSizes[0].w, kSizes[0].h, window, renderer))
     return 1;
-  }
+  std::string error;
 
   int written = 0;
   for (const std::string& code : langs) {
-    int lang = -1;
-    for (size_t i = 0; i < texts.languages().size(); ++i)
-      if (texts.languages()[i] == code) lang = int(i);
-    if (lang < 0) {
-      std::fprintf(stderr, "panels_preview: no language %s in the texts table\n", code.c_str());
-      return 1;
-    }
+    const int lang = qs::bench::LanguageIndex("panels_preview", texts, code);
+    if (lang < 0) return 1;
     qs::LevelPanels panels;
     const std::string name = "panels_" + code;
     qs::SceneManager::Register(name, [&](qs::Scene& scene) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
@@ -98,13 +99,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  char dirTemplate[] = "/tmp/quayside-portal-sequence-XXXXXX";
-  SecurePrefs::UseStorage(std::make_unique<FileStorage>(mkdtemp(dirTemplate)));
-  SecurePrefs::Init(build::kPrefsPassword, build::kPrefsSalt);
-  {
-    Scene menu(kMenuSceneName);
-    menu.CreateObject("GameControllerStart")->AddComponent<GameControllerStart>()->InitPrefs();
-  }
+  const qs::bench::ScratchSave save("portal_sequence");
+  if (!save.ok()) return 1;
   RegisterGameScenes();
   Random::Seed(1);
   GameSceneLoader::LevelNumber = 4;

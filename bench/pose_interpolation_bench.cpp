@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
@@ -52,18 +53,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  char dirTemplate[] = "/tmp/quayside-pose-bench-XXXXXX";
-  const char* dataDir = mkdtemp(dirTemplate);
-  if (!dataDir) {
-    std::fprintf(stderr, "pose_interpolation_bench: no temporary folder\n");
-    return 1;
-  }
-  SecurePrefs::UseStorage(std::make_unique<FileStorage>(dataDir));
-  SecurePrefs::Init(build::kPrefsPassword, build::kPrefsSalt);
-  {
-    Scene menu(kMenuSceneName);
-    menu.CreateObject("GameControllerStart")->AddComponent<GameControllerStart>()->InitPrefs();
-  }
+  const qs::bench::ScratchSave save("pose_interpolation_bench");
+  if (!save.ok()) return 1;
   RegisterGameScenes();
   Random::Seed(1);
   GameSceneLoader::LevelNumber = -1;
@@ -118,8 +109,5 @@ int main(int argc, char** argv) {
       Median(warmUs));
   std::printf("figure pose_interpolation %.2f us\n", Median(us));
   SceneManager::Unload();
-  SecurePrefs::Close();
-  std::error_code ec;
-  std::filesystem::remove_all(dataDir, ec);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
@@ -99,13 +100,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: reachstacker_lift_preview --png DIR\n");
     return 2;
   }
-  char dirTemplate[] = "/tmp/quayside-reach-preview-XXXXXX";
-  SecurePrefs::UseStorage(std::make_unique<FileStorage>(mkdtemp(dirTemplate)));
-  SecurePrefs::Init(build::kPrefsPassword, build::kPrefsSalt);
-  {
-    Scene menu(kMenuSceneName);
-    menu.CreateObject("GameControllerStart")->AddComponent<GameControllerStart>()->InitPrefs();
-  }
+  const qs::bench::ScratchSave save("reachstacker_lift_preview");
+  if (!save.ok()) return 1;
   RegisterGameScenes();
   Input::UseBackend(&gInput);
   Random::Seed(3);

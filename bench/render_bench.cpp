@@ -29,7 +29,7 @@ constexpr int kWarmup = 3;
 int gFrames = 30;
 
 struct Result {
-  double ms;
+  double ms = 0;
   qs::FrameStats stats;
 };
 

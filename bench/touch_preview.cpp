@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
@@ -141,14 +142,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: touch_preview --png DIR [--lang en]\n");
     return 2;
   }
-  char dirTemplate[] = "/tmp/quayside-touch-preview-XXXXXX";
-  const char* dataDir = mkdtemp(dirTemplate);
-  SecurePrefs::UseStorage(std::make_unique<FileStorage>(dataDir));
-  SecurePrefs::Init(build::kPrefsPassword, build::kPrefsSalt);
-  {
-    Scene menu(kMenuSceneName);
-    menu.CreateObject("GameControllerStart")->AddComponent<GameControllerStart>()->InitPrefs();
-  }
+  const qs::bench::ScratchSave save("touch_preview");
+  if (!save.ok()) return 1;
   DisplayTexts texts;
   std::string error;
   if (!texts.Load(AssetDir() + "/lang/texts.json", &error)) {
@@ -268,9 +263,6 @@ int main(int argc, char** argv) {
   ++written;
 
   SceneManager::Unload();
-  SecurePrefs::Close();
-  std::error_code ec;
-  std::filesystem::remove_all(dataDir, ec);
   std::printf("%d pictures\n", written);
   return 0;
 }

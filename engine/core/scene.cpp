@@ -92,11 +92,15 @@ void Scene::StartPending() {
   } while (!pending_.empty());
 }
 
+// The per-frame passes read a started component's last notified active state instead of walking
+// its parents: every change of an object's or a parent's active flag, a component's enabled flag
+// or a parent link notifies at once (syncActive), so the two agree, and with thousands of
+// containers the walk cost as much as the physics.
 void Scene::FixedStep(float dt) {
   for (auto& s : systems_) s->BeforeFixedUpdate();
   for (size_t i = 0; i < ordered_.size(); ++i) {
     Component* c = ordered_[i];
-    if (c->started_ && !c->destroyPending() && c->isActiveAndEnabled()) c->FixedUpdate();
+    if (c->started_ && !c->destroyPending() && c->notifiedActive_) c->FixedUpdate();
   }
   for (auto& s : systems_) s->Step(dt);
 }
@@ -104,14 +108,14 @@ void Scene::FixedStep(float dt) {
 void Scene::RunUpdate() {
   for (size_t i = 0; i < ordered_.size(); ++i) {
     Component* c = ordered_[i];
-    if (c->started_ && !c->destroyPending() && c->isActiveAndEnabled()) c->Update();
+    if (c->started_ && !c->destroyPending() && c->notifiedActive_) c->Update();
   }
 }
 
 void Scene::RunLateUpdate() {
   for (size_t i = 0; i < ordered_.size(); ++i) {
     Component* c = ordered_[i];
-    if (c->started_ && !c->destroyPending() && c->isActiveAndEnabled()) c->LateUpdate();
+    if (c->started_ && !c->destroyPending() && c->notifiedActive_) c->LateUpdate();
   }
 }
 

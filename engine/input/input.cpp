@@ -89,6 +89,7 @@ struct State {
   Vec2 pointer{0, 0}, pointerAtBegin{0, 0}, scroll{0, 0};
   std::vector<Slot> slots;
   std::vector<Touch> touches;
+  std::vector<PointerPress> presses;
   bool touchScreen = false;
   std::array<Pad, Input::kMaxGamepads> pads{};
   std::array<float, std::size(kKeyAxes)> smoothed{};
@@ -130,13 +131,29 @@ void FingerMove(int64_t finger, Vec2 pos) {
   if (slot->touch.phase == TouchPhase::Stationary) slot->touch.phase = TouchPhase::Moved;
 }
 
-void FingerDown(int64_t finger, Vec2 pos) {
-  if (LiveSlot(finger)) return FingerMove(finger, pos);
+// Fingers still on the screen: neither gone nor lifted in the frame they began.
+int FingersOn() {
+  int n = 0;
+  for (const Slot& slot : S().slots) n += slot.live() && !slot.liftPending;
+  return n;
+}
+
+// Bounded like the touches: a hostile stream cannot grow it without end within a frame.
+void AddPress(PointerPress press) {
+  constexpr size_t kMaxPressesPerFrame = 256;
+  if (!(press.ago > 0)) press.ago = 0;  // a clock that ran backwards, or NaN
+  if (S().presses.size() < kMaxPressesPerFrame) S().presses.push_back(press);
+}
+
+// True when a new touch began.
+bool FingerDown(int64_t finger, Vec2 pos) {
+  if (LiveSlot(finger)) return FingerMove(finger, pos), false;
   // No screen has this many fingers on it: a backend (or a hostile event stream) that claims
   // more gets the first ones, and every look-up stays bounded.
-  if (S().slots.size() >= size_t(Input::kMaxTouches)) return;
+  if (S().slots.size() >= size_t(Input::kMaxTouches)) return false;
   Slot slot{finger, Touch{FreeFingerId(), pos, {0, 0}, TouchPhase::Began}};
   S().slots.push_back(slot);
+  return true;
 }
 
 void FingerUp(int64_t finger, Vec2 pos) {
@@ -313,6 +330,9 @@ const std::vector<Touch>& Input::touches() {
 bool Input::touchSupported() {
   return S().touchScreen;
 }
+const std::vector<PointerPress>& Input::pressesThisFrame() {
+  return S().presses;
+}
 
 float Input::GetAxis(std::string_view name) {
   return ReadAxis(name, false);
@@ -370,6 +390,7 @@ void Input::BeginFrame() {
     for (Flags& b : p.buttons) b.begin();
   s.pointerAtBegin = s.pointer;
   s.scroll = {0, 0};
+  s.presses.clear();
   std::erase_if(s.slots, [](const Slot& slot) { return !slot.live(); });
   for (Slot& slot : s.slots) {
     slot.touch.deltaPosition = {0, 0};
@@ -399,6 +420,7 @@ void Input::Apply(const InputEvent& e) {
       break;
     case InputEventType::ButtonDown:
       if (e.code < 0 || e.code >= kButtons) break;
+      if (!s.buttons[e.code].held) AddPress({e.code, s.pointer, 0, e.ago});
       s.buttons[e.code].press();
       if (e.code == 0 && !s.touchScreen) FingerDown(kMouseFinger, s.pointer);
       break;
@@ -413,7 +435,7 @@ void Input::Apply(const InputEvent& e) {
     case InputEventType::FingerDown:
       if (e.finger == kMouseFinger) break;
       s.touchScreen = true;
-      FingerDown(e.finger, e.pos);
+      if (FingerDown(e.finger, e.pos)) AddPress({-1, e.pos, FingersOn(), e.ago});
       if (PrimaryFinger(e.finger)) s.pointer = e.pos;
       break;
     case InputEventType::FingerMove:

@@ -73,6 +73,9 @@ class Input {
   static Touch GetTouch(int i);
   static const std::vector<Touch>& touches();
   static bool touchSupported();
+  // Every finger and pointer button that went down in this frame's events, in their order, with
+  // the time each did (see PointerPress).
+  static const std::vector<PointerPress>& pressesThisFrame();
 
   // Named axes: "Horizontal", "Vertical" (arrows and WASD, smoothed; left stick), "Mouse X",
   // "Mouse Y", "Mouse ScrollWheel", and the sticks and triggers of the first gamepad: "Left

@@ -131,12 +131,20 @@ std::string FormatInputEvent(const InputEvent& e) {
       add(std::to_string(e.code)), add(std::to_string(e.sub));
       break;
   }
+  if (e.ago > 0) add("ago"), add(Num(e.ago));
   return s;
 }
 
 bool ParseInputEvent(std::string_view text, InputEvent* out, std::string* error) {
-  const auto words = Split(text);
+  auto words = Split(text);
   if (words.empty()) return *error = "empty event", false;
+  float ago = 0;
+  if (words.size() >= 3 && words[words.size() - 2] == "ago") {
+    constexpr float kMaxAgo = 3600.0f;  // older than a frame could ever be
+    if (!ToFloat(words.back(), &ago) || !(ago >= 0 && ago <= kMaxAgo))
+      return *error = "ago: bad seconds (0..3600)", false;
+    words.resize(words.size() - 2);
+  }
   const Verb* verb = nullptr;
   for (const Verb& v : kVerbs)
     if (words[0] == v.word) verb = &v;
@@ -218,6 +226,7 @@ bool ParseInputEvent(std::string_view text, InputEvent* out, std::string* error)
     case InputEventType::FocusLost:
       break;
   }
+  e.ago = ago;
   *out = e;
   return true;
 }

@@ -13,6 +13,9 @@
 //   padadded P | padremoved P              gamepad slot P (0..3) connected or gone
 //   padaxis P A V                          axis A (GamepadAxis) of pad P at V, -1..1
 //   paddown P B | padup P B                button B (GamepadButton) of pad P
+//
+// Any event may end in "ago A": it happened A seconds before the frame's poll delivered it (the
+// platform's own time stamp). Without it the event counts as happening at the poll.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +73,9 @@ struct InputEvent {
   int sub = 0;         // pad button or axis
   Vec2 pos{0, 0};      // position, scroll delta
   float value = 0;     // pad axis value
+  // Seconds between the event and the poll of the frame that delivers it (>= 0). A slow frame
+  // batches events that lay far apart; gestures judged by time (a double tap) read this.
+  float ago = 0;
 
   bool operator==(const InputEvent&) const = default;
 };

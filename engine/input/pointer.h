@@ -15,4 +15,14 @@ struct Touch {
   TouchPhase phase = TouchPhase::Began;
 };
 
+// A finger or pointer button that went down, as the events told it. Gestures that count presses
+// (a double tap) read these rather than the touch list: at a low frame rate several presses land
+// in one frame, and presses far apart in frames may be close in time.
+struct PointerPress {
+  int button = -1;      // -1 a finger; else the pointer button (0 left, 1 right, 2 middle)
+  Vec2 position{0, 0};  // where it went down
+  int fingersDown = 0;  // fingers on the screen just after this one went down (0 for buttons)
+  float ago = 0;        // seconds before this frame's poll that it happened
+};
+
 }  // namespace qs

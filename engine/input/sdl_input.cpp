@@ -53,9 +53,23 @@ int ButtonOf(uint8_t sdlButton) {
   }
 }
 
+// How long before the pump the SDL event being handled happened, from its own time stamp.
+float gEventAgo = 0;
+// A lag longer than this is no touch's: a clock gone wrong.
+constexpr float kMaxLag = 60.0f;
+
+float AgoOf(uint32_t timestamp) {
+  if (timestamp == 0) return 0;
+  const uint32_t now = SDL_GetTicks();
+  // Unsigned difference: right across the wrap of the millisecond counter.
+  const uint32_t ms = now - timestamp;
+  constexpr uint32_t kMaxMs = 60000;  // beyond this the stamp is from another clock
+  return ms > kMaxMs ? 0.0f : float(ms) * 0.001f;
+}
+
 void Send(InputEventType type, int code = 0, Vec2 pos = {0, 0}) {
   InputEvent e;
-  e.type = type, e.code = code, e.pos = pos;
+  e.type = type, e.code = code, e.pos = pos, e.ago = gEventAgo;
   Input::Apply(e);
 }
 
@@ -77,10 +91,11 @@ bool HasTouchScreen() {
   return false;
 }
 
-void SendFinger(InputEventType type, const SDL_TouchFingerEvent& f) {
+void SendFinger(InputEventType type, const SDL_TouchFingerEvent& f, float lag) {
   InputEvent e;
   e.type = type;
   e.finger = int64_t(f.fingerId);
+  e.ago = gEventAgo + std::clamp(lag, 0.0f, kMaxLag);
   e.pos = MappingOf(f.windowID).FromNormalised(f.x, f.y);
   Input::Apply(e);
 }
@@ -151,6 +166,7 @@ void SdlInput::CloseController(int slot) {
 }
 
 void SdlInput::OnSdlEvent(const SDL_Event& e) {
+  gEventAgo = AgoOf(e.common.timestamp);
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -187,7 +203,10 @@ void SdlInput::OnSdlEvent(const SDL_Event& e) {
       SendFinger(e.type == SDL_FINGERDOWN ? InputEventType::FingerDown
                  : e.type == SDL_FINGERUP ? InputEventType::FingerUp
                                           : InputEventType::FingerMove,
-                 e.tfinger);
+                 e.tfinger,
+                 e.type == SDL_FINGERDOWN && fingerDownLag
+                     ? fingerDownLag(int64_t(e.tfinger.fingerId))
+                     : 0.0f);
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Send(InputEventType::FocusLost);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "engine/input/input.h"
 #include "engine/input/sdl_events.h"
@@ -25,6 +26,12 @@ class SdlInput : public InputBackend, public SdlEventListener {
   void BeginPump() override;
   void OnSdlEvent(const SDL_Event& e) override;
   void EndPump() override { Input::EndEvents(); }
+
+  // Where SDL stamps a finger's going down on its arrival in SDL rather than at the touch (the
+  // browser: a page busy drawing a frame takes its touches only afterwards), this tells how long
+  // before that arrival the touch happened, in seconds, by the platform's finger handle; it is
+  // asked once per finger going down, in order. Empty: SDL's stamp is the touch's time.
+  std::function<float(int64_t finger)> fingerDownLag;
 
  private:
   struct PadSlot {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <stdexcept>
+#include <string>
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
@@ -34,7 +35,9 @@ GlOverlay::~GlOverlay() {
 }
 
 bool GlOverlay::Init(std::string* error) {
-  if (!program_.Build("overlay", shaders::kOverlayVertex, shaders::kOverlayFragment, error))
+  const std::string flat = std::string("#define QS_FLAT 1\n") + shaders::kOverlayFragment;
+  if (!program_.Build("overlay", shaders::kOverlayVertex, shaders::kOverlayFragment, error) ||
+      !flatProgram_.Build("overlay flat", shaders::kOverlayVertex, flat.c_str(), error))
     return false;
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
@@ -153,9 +156,12 @@ void GlOverlay::Begin(int width, int height) {
   glEnable(GL_BLEND);
   // Straight alpha for colour; the target's alpha accumulates coverage.
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  flatProgram_.Use();
+  glUniform2f(flatProgram_.Uniform("uScreen"), size_.x, size_.y);
   program_.Use();
   glUniform2f(program_.Uniform("uScreen"), size_.x, size_.y);
   glUniform1i(program_.Uniform("uTexture"), 0);
+  flatInUse_ = false;
   glBindVertexArray(vao_);
 }
 
@@ -165,6 +171,11 @@ void GlOverlay::Flush() {
   if (batchTexture_) {
     auto it = textures_.find(batchTexture_);
     tex = it == textures_.end() ? white_ : it->second;
+  }
+  const bool flat = tex == white_;
+  if (flat != flatInUse_) {
+    (flat ? flatProgram_ : program_).Use();
+    flatInUse_ = flat;
   }
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, tex);

@@ -43,7 +43,7 @@ class GlOverlay : public Overlay {
   void Flush();
   void ApplyClip();
 
-  ShaderProgram program_;
+  ShaderProgram program_, flatProgram_;  // textured quads; quads of a plain colour
   uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
   std::unordered_map<TextureHandle, uint32_t> textures_;
   TextureHandle nextHandle_ = 1;
@@ -53,6 +53,7 @@ class GlOverlay : public Overlay {
   Vec2 size_{0, 0};
   int drawCalls_ = 0;
   bool inFrame_ = false;
+  bool flatInUse_ = false;  // which of the two programs is bound
 };
 
 // For runs without a GPU: hands out handles and ignores drawing, so the UI behaves the same.

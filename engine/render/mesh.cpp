@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 namespace qs {
 
@@ -256,6 +260,36 @@ std::shared_ptr<Mesh> Plane(float sizeX, float sizeZ, float tile, float cell) {
     }
   m->Touch();
   return m;
+}
+
+std::vector<std::shared_ptr<Mesh>> SplitIntoTiles(const Mesh& m, float tile) {
+  std::vector<std::shared_ptr<Mesh>> out;
+  if (!(tile > 0.0f)) return out;
+  struct Piece {
+    std::shared_ptr<Mesh> mesh;
+    std::unordered_map<uint32_t, uint32_t> remap;  // index in m -> index in the piece
+  };
+  std::map<std::pair<int, int>, Piece> pieces;
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    const uint32_t* tri = &m.indices[t];
+    Vec3 c(0.0f);
+    for (int k = 0; k < 3; ++k) c += m.vertices[tri[k]].position / 3.0f;
+    const std::pair<int, int> key{int(std::floor(c.x / tile)), int(std::floor(c.z / tile))};
+    Piece& p = pieces[key];
+    if (!p.mesh)
+      p.mesh = std::make_shared<Mesh>(m.name + " " + std::to_string(key.first) + "," +
+                                      std::to_string(key.second));
+    for (int k = 0; k < 3; ++k) {
+      auto [it, added] = p.remap.try_emplace(tri[k], uint32_t(p.mesh->vertices.size()));
+      if (added) p.mesh->vertices.push_back(m.vertices[tri[k]]);
+      p.mesh->indices.push_back(it->second);
+    }
+  }
+  for (auto& [key, p] : pieces) {
+    p.mesh->Touch();
+    out.push_back(std::move(p.mesh));
+  }
+  return out;
 }
 
 }  // namespace meshes

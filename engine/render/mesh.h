@@ -92,6 +92,10 @@ std::shared_ptr<Mesh> Arrow(float length, float width, float thickness);
 // Flat rectangle in the XZ plane facing up, uv repeating once per `tile` metres, cut into
 // cells of at most `cell` metres (lighting and fog are worked out at the corners).
 std::shared_ptr<Mesh> Plane(float sizeX, float sizeZ, float tile, float cell = 25.0f);
+// The triangles of m in square tiles of the XZ plane (`tile` metres, by each triangle's centre),
+// one mesh per tile that holds any, in a fixed order: a mesh much wider than a view can then be
+// culled and shaded piece by piece. Every triangle lands in exactly one tile.
+std::vector<std::shared_ptr<Mesh>> SplitIntoTiles(const Mesh& m, float tile);
 }  // namespace meshes
 
 }  // namespace qs

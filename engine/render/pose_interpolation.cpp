@@ -68,7 +68,8 @@ void DrawnPoses::Carry(Transform& root, const Pose& by, const Mat4& byMatrix) {
     for (const auto& c : o.components()) {
       // An exact type test: far cheaper than a cast over hundreds of parts a frame, and neither
       // class is derived from (a component's copy is made as its own class).
-      const std::type_info& type = typeid(*c);
+      const Component& component = *c;
+      const std::type_info& type = typeid(component);
       if (type == typeid(MeshRenderer)) {
         auto* r = static_cast<MeshRenderer*>(c.get());
         if (r->drawnSlot_.frame != frame_) {

@@ -35,8 +35,9 @@ struct QualitySettings {
   float detailRadius = 0;      // what counts as small: bounding radius below this, metres
   int shadowTaps = 1;          // 1: one filtered tap; 4: a soft 4-tap edge
   EdgeSmoothing edges = EdgeSmoothing::kNone;
-  int samples = 4;            // for kMultisample
-  float relativeCost = 1.0f;  // frame time against the medium tier, for the first choice
+  int samples = 4;              // for kMultisample
+  bool nearestUpscale = false;  // the scene buffer drawn over the output unfiltered
+  float relativeCost = 1.0f;    // frame time against the medium tier, for the first choice
 };
 
 QualitySettings QualitySettingsFor(QualityTier tier);

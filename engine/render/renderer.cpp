@@ -1,7 +1,10 @@
 // The forward renderer's frame, tuned for software rasterisers (weak hardware's stand-in):
 // - Shadows: one sun map in two layers. Casters at rest are drawn into a map kept from frame to
 //   frame while the light's matrix holds (the covered region moves in whole steps); casters that
-//   moved lately are drawn each frame over a copy of it. See ShadowPass.
+//   moved lately are drawn each frame over a copy of it. See ShadowPass. What lies wholly
+//   where no shadow can fall (past the fade, outside the map's square) and what is unlit is
+//   drawn with a variant of the lit program without the lookup: the same picture, and on a
+//   software rasteriser the lookup is among the dearest parts of a pixel.
 // - The view: opaque batches sorted small-mesh-first and near-first for the early depth test,
 //   cut into pieces of kTrianglesPerFlush triangles with a flush between, so the rasteriser's
 //   threads fill one piece while the next is set up; then the sky over what is left uncovered,
@@ -149,10 +152,14 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::Init(std::string* error) {
   const std::string softLit = std::string("#define QS_SOFT_SHADOWS 1\n") + shaders::kLitFragment;
+  const std::string plainDefine = "#define QS_NO_SHADOWS 1\n";
+  const std::string plainVertex = plainDefine + shaders::kLitVertex;
+  const std::string plainLit = plainDefine + shaders::kLitFragment;
   const std::string filterResolve =
       std::string("#define QS_EDGE_FILTER 1\n") + shaders::kResolveFragment;
   if (!lit_.Build("lit", shaders::kLitVertex, shaders::kLitFragment, error) ||
       !litSoft_.Build("lit soft", shaders::kLitVertex, softLit.c_str(), error) ||
+      !litPlain_.Build("lit unshadowed", plainVertex.c_str(), plainLit.c_str(), error) ||
       !resolve_.Build("resolve", shaders::kResolveVertex, shaders::kResolveFragment, error) ||
       !resolveFilter_.Build("resolve filter", shaders::kResolveVertex, filterResolve.c_str(),
                             error) ||
@@ -311,9 +318,14 @@ void GlRenderer::UploadInstances(uint32_t buffer) {
 }
 
 void GlRenderer::DrawBatches(const std::vector<Batch>& batches, size_t from, size_t to,
-                             uint32_t buffer, ShaderProgram& program, bool lit) {
+                             uint32_t buffer, ShaderProgram& shadowed, bool lit) {
+  const ShaderProgram* inUse = nullptr;
   for (size_t i = from; i < to; ++i) {
     const Batch& b = batches[i];
+    // Lit batches that no shadow can reach take the program without the lookup.
+    ShaderProgram& program = lit && !b.receiveShadows ? litPlain_ : shadowed;
+    if (&program != inUse) program.Use(), inUse = &program;
+    if (lit && !b.receiveShadows) stats_.shadowFree += b.count;
     BindMesh(*b.mesh);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     if (lit) {
@@ -426,6 +438,15 @@ void GlRenderer::BeginShadowDraw(uint32_t fbo, bool clear) {
 
 float GlRenderer::ShadowReach(const RenderSettings& s) const {
   return std::min(s.shadowDistance, quality_.shadowDistance);
+}
+
+bool GlRenderer::ShadowCanFall(const Vec3& centre, float radius, float dist) const {
+  if (!shadowValid_ || dist - radius >= shadowFadeEnd_) return false;
+  // Beyond the map's square the lookup lands on its clear ring. The margin takes in the
+  // texel snap and the normal offset of the lookup, a few texels.
+  const Vec4 lc = lightViewProj_ * Vec4(centre, 1.0f);
+  const float margin = radius / shadowRadius_ + 8.0f / float(shadowSize_);
+  return std::fabs(lc.x) <= 1.0f + margin && std::fabs(lc.y) <= 1.0f + margin;
 }
 
 // Shadows in two layers. Casters at rest go into the still map, which is kept from frame to
@@ -642,6 +663,32 @@ void GlRenderer::DrawSky(const RenderSettings& s, const Mat4& viewProj) {
   glDepthFunc(GL_LESS);
 }
 
+void GlRenderer::SetViewUniforms(ShaderProgram& p, const RenderSettings& s, const Mat4& viewProj,
+                                 const Vec3& eye) {
+  p.Use();
+  const Vec3 toSun = -glm::normalize(s.sunDirection);
+  const Vec3 sun = s.sunColor * s.sunIntensity;
+  const Vec3 sunFog = glm::mix(s.skyHorizon, s.sunColor, 0.35f);
+  glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniformMatrix4fv(p.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+  glUniform1f(
+      p.Uniform("uNormalBias"),
+      shadowValid_ ? kShadowNormalBiasTexels * 2.0f * shadowRadius_ / float(shadowSize_) : 0.0f);
+  glUniform3fv(p.Uniform("uSunDir"), 1, glm::value_ptr(toSun));
+  glUniform3fv(p.Uniform("uSunColor"), 1, glm::value_ptr(sun));
+  glUniform3fv(p.Uniform("uAmbientSky"), 1, glm::value_ptr(s.ambientSky));
+  glUniform3fv(p.Uniform("uAmbientGround"), 1, glm::value_ptr(s.ambientGround));
+  glUniform3fv(p.Uniform("uCameraPos"), 1, glm::value_ptr(eye));
+  glUniform3fv(p.Uniform("uFogColor"), 1, glm::value_ptr(s.skyHorizon));
+  glUniform3fv(p.Uniform("uSunFogColor"), 1, glm::value_ptr(sunFog));
+  glUniform1f(p.Uniform("uFogDensity"), s.fogDensity);
+  const float fadeLength = std::max(1.0f, shadowFadeEnd_ * kShadowFadeShare);
+  glUniform2f(p.Uniform("uShadowFade"), shadowFadeEnd_ - fadeLength, 1.0f / fadeLength);
+  glUniform1f(p.Uniform("uShadowTexel"), shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f);
+  glUniform1i(p.Uniform("uTexture"), 0);
+  glUniform1i(p.Uniform("uShadowMap"), 1);
+}
+
 void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int height, uint32_t fbo) {
   const RenderSettings& s = world.settings;
   const int vx = int(cam.rect.x * float(width)), vy = int(cam.rect.y * float(height));
@@ -707,7 +754,8 @@ void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int heig
       ++stats_.detailCulled;
       continue;
     }
-    Item it{mr->mesh.get(), mat, mr->receiveShadows, uint32_t(matrices_.size()), dist};
+    const bool receives = mr->receiveShadows && !(mat && mat->unlit) && ShadowCanFall(c, rad, dist);
+    Item it{mr->mesh.get(), mat, receives, uint32_t(matrices_.size()), dist};
     matrices_.push_back(m);
     (mat && mat->transparent ? transparent : items_).push_back(it);
   }
@@ -725,28 +773,8 @@ void GlRenderer::DrawCamera(RenderWorld& world, Camera& cam, int width, int heig
   UploadInstances(instanceBuffer_);
 
   ShaderProgram& lit = *litUsed_;
-  lit.Use();
-  const Vec3 toSun = -glm::normalize(s.sunDirection);
-  const Vec3 sun = s.sunColor * s.sunIntensity;
-  const Vec3 sunFog = glm::mix(s.skyHorizon, s.sunColor, 0.35f);
-  glUniformMatrix4fv(lit.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniformMatrix4fv(lit.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-  glUniform1f(
-      lit.Uniform("uNormalBias"),
-      shadowValid_ ? kShadowNormalBiasTexels * 2.0f * shadowRadius_ / float(shadowSize_) : 0.0f);
-  glUniform3fv(lit.Uniform("uSunDir"), 1, glm::value_ptr(toSun));
-  glUniform3fv(lit.Uniform("uSunColor"), 1, glm::value_ptr(sun));
-  glUniform3fv(lit.Uniform("uAmbientSky"), 1, glm::value_ptr(s.ambientSky));
-  glUniform3fv(lit.Uniform("uAmbientGround"), 1, glm::value_ptr(s.ambientGround));
-  glUniform3fv(lit.Uniform("uCameraPos"), 1, glm::value_ptr(eye));
-  glUniform3fv(lit.Uniform("uFogColor"), 1, glm::value_ptr(s.skyHorizon));
-  glUniform3fv(lit.Uniform("uSunFogColor"), 1, glm::value_ptr(sunFog));
-  glUniform1f(lit.Uniform("uFogDensity"), s.fogDensity);
-  const float fadeLength = std::max(1.0f, shadowFadeEnd_ * kShadowFadeShare);
-  glUniform2f(lit.Uniform("uShadowFade"), shadowFadeEnd_ - fadeLength, 1.0f / fadeLength);
-  glUniform1f(lit.Uniform("uShadowTexel"), shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f);
-  glUniform1i(lit.Uniform("uTexture"), 0);
-  glUniform1i(lit.Uniform("uShadowMap"), 1);
+  SetViewUniforms(litPlain_, s, viewProj, eye);
+  SetViewUniforms(lit, s, viewProj, eye);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, sampledShadow_);
 

@@ -47,6 +47,7 @@ struct FrameStats {
   int shadowCastersMoving = 0;  // of the casters, those drawn over the still map as they move
   int flushes = 0;              // submissions handed to the driver before the frame's end
   int detailCulled = 0;         // small parts left out for their distance
+  int shadowFree = 0;  // of the instances, those drawn without the shadow lookup: none can fall
   int sceneWidth = 0, sceneHeight = 0;  // what the scene was drawn at (the render scale)
   int samples = 1;                      // per pixel of the scene buffer
 };
@@ -109,6 +110,11 @@ class GlRenderer : public EngineModule {
   void ResolveScene(uint32_t fbo, int width, int height, bool filter);
   // How far along the view shadows reach: the scene's distance or the tier's, the shorter.
   float ShadowReach(const RenderSettings& s) const;
+  // Whether any of this frame's shadow can fall on a sphere at eye distance dist: false beyond
+  // the fade and outside the map's square, where the lookup would read lit anyway.
+  bool ShadowCanFall(const Vec3& centre, float radius, float dist) const;
+  void SetViewUniforms(ShaderProgram& p, const RenderSettings& s, const Mat4& viewProj,
+                       const Vec3& eye);
   void WaitForFrameCap();
   void ShadowPass(RenderWorld& world, const Camera& cam, float aspect);
   void BuildBatches(std::vector<Item>& items, std::vector<Batch>& out, bool byMeshOnly);
@@ -121,7 +127,7 @@ class GlRenderer : public EngineModule {
   void BeginShadowDraw(uint32_t fbo, bool clear);
 
   Window* window_;
-  ShaderProgram lit_, litSoft_, shadow_, sky_, skyGrid_, resolve_, resolveFilter_;
+  ShaderProgram lit_, litSoft_, litPlain_, shadow_, sky_, skyGrid_, resolve_, resolveFilter_;
   ShaderProgram* litUsed_ = &lit_;  // this frame's variant of the lit program
   QualitySettings quality_;         // the reference picture until a tier is set
   SceneBuffer sceneBuffer_;

@@ -43,6 +43,10 @@ void GlRenderer::WaitForFrameCap() {
 
 void GlRenderer::ResolveScene(uint32_t fbo, int width, int height, bool filter) {
   sceneBuffer_.ResolveSamples();
+  // Meant for half scale, where each scene texel covers two by two output pixels exactly: the
+  // nearest texel shows the scene as it was drawn, its edges harder than the blend of four
+  // shows them, for about a third less of the pass on a software rasteriser.
+  const bool nearest = quality_.nearestUpscale && !filter;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
@@ -54,6 +58,8 @@ void GlRenderer::ResolveScene(uint32_t fbo, int width, int height, bool filter) 
   p.Use();
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sceneBuffer_.texture());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
   glUniform1i(p.Uniform("uSource"), 0);
   glUniform2f(p.Uniform("uTexel"), 1.0f / float(sceneBuffer_.width()),
               1.0f / float(sceneBuffer_.height()));

@@ -36,7 +36,9 @@ uniform vec2 uShadowFade;  // where shadows start fading out along the view, and
 out vec4 vAmbientFog;  // light that shadows leave alone, and the fog amount
 out vec4 vSunSpec;     // sunlight on the surface, and the highlight's strength
 out vec3 vUvSunward;   // texture position, and how much the view looks toward the sun
+#ifndef QS_NO_SHADOWS
 out vec4 vShadow;  // the map's lookup, and how far shadows have faded out (1: gone)
+#endif
 
 // Schlick's stand-in for pow(x, n).
 float PowApprox(float x, float n) { return x / (n - n * x + x); }
@@ -68,16 +70,17 @@ void main() {
   sunward *= sunward;
   sunward *= sunward;
   vUvSunward = vec3(aUv * uUvTransform.xy + uUvTransform.zw, sunward * sunward);
+#ifndef QS_NO_SHADOWS
   vShadow.xyz = (uLightViewProj * vec4(world.xyz + n * uNormalBias, 1.0)).xyz * 0.5 + 0.5;
   vShadow.z = min(vShadow.z, 1.0);
   vShadow.w = clamp((d - uShadowFade.x) * uShadowFade.y, 0.0, 1.0);
+#endif
   gl_Position = uViewProj * world;
 }
 )";
 
 const char* const kLitFragment = R"(
 uniform sampler2D uTexture;
-uniform sampler2DShadow uShadowMap;
 uniform float uAlpha;
 uniform vec3 uEmission;
 uniform float uReceiveShadows;
@@ -87,7 +90,6 @@ uniform vec3 uSunFogColor;
 in vec4 vAmbientFog;
 in vec4 vSunSpec;
 in vec3 vUvSunward;
-in vec4 vShadow;
 out vec4 fragColor;
 
 // One tap: the sampler's linear filter already blends the four nearest comparisons. Beyond
@@ -95,6 +97,14 @@ out vec4 fragColor;
 // clamped, so neither needs a test here. The soft variant takes four such taps a texel apart
 // diagonally: a penumbra three texels wide instead of a stair of single texels. Far off, the
 // shadow fades out before the map ends, so its edge never shows as a line.
+// Built with QS_NO_SHADOWS, for what lies wholly where no shadow can fall (beyond the fade or
+// outside the map), the lookup is left out: on a software rasteriser it is a quarter of the
+// frame.
+#ifdef QS_NO_SHADOWS
+float Shadow() { return 1.0; }
+#else
+uniform sampler2DShadow uShadowMap;
+in vec4 vShadow;
 #ifdef QS_SOFT_SHADOWS
 uniform float uShadowTexel;
 float Tap() {
@@ -108,6 +118,7 @@ float Tap() {
 float Tap() { return texture(uShadowMap, vShadow.xyz); }
 #endif
 float Shadow() { return max(Tap(), max(1.0 - uReceiveShadows, vShadow.w)); }
+#endif
 
 void main() {
   vec4 t = texture(uTexture, vUvSunward.xy);
@@ -275,12 +286,18 @@ void main() {
 }
 )";
 
+// Built with QS_FLAT for quads of a plain colour (panels, bars, shapes): no texture lookup, which
+// a software rasteriser pays for at the output's full resolution.
 const char* const kOverlayFragment = R"(
-uniform sampler2D uTexture;
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
+#ifdef QS_FLAT
+void main() { fragColor = vColor; }
+#else
+uniform sampler2D uTexture;
 void main() { fragColor = texture(uTexture, vUv) * vColor; }
+#endif
 )";
 
 }  // namespace qs::shaders

@@ -178,6 +178,10 @@ void AdService::DetachView() {
   EndScreen();
 }
 
+void AdService::SettleViews() {
+  for (; handedOver_ > 0; --handedOver_) DetachView();
+}
+
 bool AdService::Close() {
   if (!CanClose()) return false;
   EndScreen();
@@ -225,9 +229,9 @@ void AdService::Update(float seconds) {
 }
 
 void AdService::ResetForTests() {
-  const int views = views_;
+  const int views = views_ - handedOver_;
   *this = AdService();
-  views_ = views;  // views belong to the scenes that attached them
+  views_ = views > 0 ? views : 0;  // views belong to the scenes that attached them
 }
 
 }  // namespace qs

@@ -106,6 +106,12 @@ class AdService {
   // (its scene is left) the ad on screen goes with it: hidden, and a video unpaid.
   void AttachView() { ++views_; }
   void DetachView();
+  // A view going with its scene while another scene is to follow: the engine tears the old
+  // scene down before it builds the new one, so without this the ad on screen would always end
+  // with the scene it came up in. The view stays counted until SettleViews, which the views call
+  // once the next scene has started (its own view attached by then, or none).
+  void HandOverView() { ++handedOver_; }
+  void SettleViews();
   const AdScreen* onScreen() const { return screen_.unit.empty() ? nullptr : &screen_; }
   bool CanClose() const;
   // Seconds until the ad may be closed (interstitial) or pays (rewarded); 0 once there.
@@ -152,6 +158,7 @@ class AdService {
   std::vector<std::function<void()>> queue_;
   AdScreen screen_;
   int views_ = 0;
+  int handedOver_ = 0;  // of views_, those whose scene is gone (see HandOverView)
   std::vector<LoadRecord> loads_;
   double clock_ = 0.0;
 };

@@ -44,8 +44,13 @@ AutoplayRunner::~AutoplayRunner() = default;
 GameController* AutoplayRunner::FindController() const {
   Scene* s = SceneManager::active();
   if (!s || s->name() != kLevelSceneName) return nullptr;
+  // Looked up once per level scene: a search through every object each frame cost as much as
+  // the physics.
+  if (GameController* c = controller_.get(); c && !c->destroyPending() && &c->scene() == s)
+    return c;
   auto all = s->FindObjectsOfType<GameController>(true);
-  return all.empty() ? nullptr : all.front();
+  controller_ = all.empty() ? nullptr : all.front();
+  return controller_.get();
 }
 
 AutoplayResult AutoplayRunner::result() const {

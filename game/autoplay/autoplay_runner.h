@@ -20,6 +20,7 @@
 
 #include "engine/core/frame_loop.h"
 #include "engine/core/math.h"
+#include "engine/core/object.h"
 #include "game/autoplay/autoplay_result.h"
 #include "game/autoplay/key_writer.h"
 #include "game/autoplay/machine_driver.h"
@@ -72,6 +73,7 @@ class AutoplayRunner : public EngineModule {
   KeyWriter keys_;
   std::optional<AutoplayResult> result_;
   GameController* lastController_ = nullptr;
+  mutable Ref<GameController> controller_;  // FindController's last find
   float lastTime_ = 0.0f, lastLimit_ = 0.0f;
   double unscaledSeconds_ = 0.0;
   std::string lastStatus_;

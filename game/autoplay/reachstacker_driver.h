@@ -16,6 +16,14 @@
 // its place and the spreader cannot shift sideways (a machine that still stopped off the line
 // backs off and comes up along it again).
 //
+// A place on open ground (a trailer, a drop place) is faced from the side the machine comes
+// from, and where the way there comes onto the place's line (down a lane toward a trailer at its
+// mouth) it drives straight in along it instead of running past to turn back; a trailer the truck
+// has brought up square across its nose is driven straight up to. A trailer's bed meets a box
+// above the seat it is set on, and a box pressed on sinks the trailer on its springs: it is let
+// go as it touches (the seat dips). Off a box it set on a trailer the machine lifts the spreader
+// and backs off before the truck may drive on.
+//
 // In a test drive the box is the quickest marked one on an outer reach line; the machine backs
 // straight out until the box is over open ground and sets it down there.
 //
@@ -44,8 +52,12 @@ class ReachstackerDriver : public MachineDriver {
 
   void Drive(GameController& gc, float dt, KeyWriter& keys) override;
   std::string status() const override;
-  // Set down; or, in a test drive (which has no level end to wait for), given up.
-  bool done() const override { return released_ || (testDrive_ && phase_ == Phase::kDone); }
+  // Set down (and, on a trailer, clear of it); or, in a test drive (which has no level end to
+  // wait for), given up.
+  bool done() const override {
+    return (released_ && (step_.to != SetDownAt::kTrailer || clear_)) ||
+           (testDrive_ && phase_ == Phase::kDone);
+  }
 
   enum class Phase {
     kWait,
@@ -62,6 +74,7 @@ class ReachstackerDriver : public MachineDriver {
     kUnstick,
     kReorient,
     kRealign,
+    kStandOff,
     kDone
   };
 
@@ -82,6 +95,7 @@ class ReachstackerDriver : public MachineDriver {
   // The route to stand square to `mark`'s long side at the reach, facing it.
   void Plan(GameController& gc, SceneObject* mark);
   bool Follow(float dt, KeyWriter& keys);
+  bool BackAlong(KeyWriter& keys);
   // The curvature to steer on the final turn and straight, the fixed axle at `ref`.
   float TrackCurvature(Vec2 ref, float kmh) const;
   // How many of the arc's points put the machine's middle or its counterweight on a blocked
@@ -99,9 +113,13 @@ class ReachstackerDriver : public MachineDriver {
   AutoplayStep step_;
   bool testDrive_ = false;
   Phase phase_ = Phase::kWait;
-  bool loaded_ = false;    // the pick-up is done: the set-down's turn
-  bool released_ = false;  // set down on its place
+  bool loaded_ = false;      // the pick-up is done: the set-down's turn
+  bool released_ = false;    // set down on its place
+  bool clear_ = false;       // ... and stood off the trailer it was set on
+  float releasedAt_ = 0.0f;  // the spawn pivot's height when it let go
+  float seatStart_ = 0.0f;   // the set-down mark's height as the lowering began
   bool reoriented_ = false;
+  bool truckBlocked_ = false;  // the truck that came up to it is in the routes
   Vec2 reorientTo_{0, 1};
   float phaseTime_ = 0.0f;
   float logTime_ = 0.0f;

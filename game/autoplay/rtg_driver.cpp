@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -44,7 +45,10 @@ struct Tuning {
   // is over before the spreader is down; the spreader follows it meanwhile).
   float truckStands = 2.0f;
   float truckUnderCrane = 3.0f;  // its trailer's pivot this near the lane, across
-  float overLane = 0.3f;         // the winch bed this near the lane: nothing below but the lane
+  // The automatic truck meets its stop point at 10 km/h and halts about this far past it (the
+  // drive ends below 5 km/h, and the rig rolls out on the holding brake).
+  float haltPastStop = 4.5f;
+  float overLane = 0.3f;  // the winch bed this near the lane: nothing below but the lane
   // Waiting over the lane, the spreader's underside this high over the ground: clear of the
   // tractor's cab (about 4 m) and the box on an arriving trailer (4.1 m), and, carrying a box
   // (2.59 m under it), clear of the cab with the box's underside.
@@ -62,8 +66,8 @@ bool LampGreen(const GameController& gc) {
 
 // Where the trailer's box will stand when the truck halts in the crane's lane: the truck's slot
 // there (its route's stop point), less the length from the tractor's path trigger back to the
-// box, against the way the route runs on from the stop.
-bool TruckSlot(const GameController& gc, Vec3& out) {
+// box, against the way the route runs on from the stop, plus the roll-out past the stop.
+bool TruckSlot(const GameController& gc, Vec3& out, float haltPastStop) {
   const SimpleCarController* truck = gc.truckAutoController.get();
   const TrailerController* trailer = gc.trailerAutoController.get();
   if (!gc.RtgCranePathGroup || !truck || !truck->autoSteerPivotTransform || !trailer ||
@@ -79,7 +83,7 @@ bool TruckSlot(const GameController& gc, Vec3& out) {
     Vec3 on = point->nextTransform->transform().position() - at;
     on.y = 0.0f;
     if (glm::length(on) < 1e-3f) continue;
-    out = at - glm::normalize(on) * rig;
+    out = at - glm::normalize(on) * (rig - haltPastStop);
     out.y = trailer->containerPivot->transform().position().y;
     return true;
   }
@@ -149,7 +153,7 @@ void RtgDriver::PickGoal(GameController& gc) {
   // The nearest arrow of the right kind: over a destination (setting down) or over a marked
   // box (taking one).
   const Vec3 at = gc.rtgScript->RtgSpreaderTrans->transform().position();
-  float best = std::numeric_limits<float>::max();
+  std::vector<SceneObject*> choices;
   for (MoveAndRotateArrow* a : gc.scene().FindObjectsOfType<MoveAndRotateArrow>(false)) {
     if (!a->gameObject().activeInHierarchy()) continue;
     Transform* parent = a->transform().parent();
@@ -160,8 +164,28 @@ void RtgDriver::PickGoal(GameController& gc) {
     if (dest && !dest->targetActive) continue;
     // A marked box already set on the truck is not in the block any more.
     if (!carrying_ && Trailer(gc) && Trailer(gc)->containerObject.get() == &o) continue;
+    choices.push_back(&o);
+  }
+  auto flat = [](const Vec3& a, const Vec3& b) {
+    return glm::length(Vec3(a.x - b.x, 0.0f, a.z - b.z));
+  };
+  // Unloading the truck, the destination nearest its stop is kept for the last box: the other
+  // round trips are made while the truck is away, but the last one ends the level.
+  SceneObject* keepForLast = nullptr;
+  if (carrying_ && takeFromTruck && truckStopKnown_ && choices.size() > 1) {
+    float nearest = std::numeric_limits<float>::max();
+    for (SceneObject* o : choices)
+      if (float d = flat(o->transform().position(), truckStop_); d < nearest) {
+        nearest = d;
+        keepForLast = o;
+      }
+  }
+  float best = std::numeric_limits<float>::max();
+  for (SceneObject* c : choices) {
+    if (c == keepForLast) continue;
+    SceneObject& o = *c;
     const Vec3 p = o.transform().position();
-    float d = glm::length(Vec3(p.x - at.x, 0, p.z - at.z));
+    float d = flat(p, at);
     // A box to take goes on to the truck: the shortest way there and on to the truck.
     if (!carrying_ && setOnTruck && truckStopKnown_)
       d += glm::length(Vec3(truckStop_.x - p.x, 0, truckStop_.z - p.z));
@@ -286,7 +310,7 @@ void RtgDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
       if (rtg->controlEnabled && phaseTime_ > 0.3f) {
         lastCraneZ_ = glm::dot(rtg->transform().position(), rtg->transform().forward());
         // The port truck stands wherever its driver brought it: no slot to wait over.
-        truckStopKnown_ = !portTruck_ && TruckSlot(gc, truckStop_);
+        truckStopKnown_ = !portTruck_ && TruckSlot(gc, truckStop_, kT.haltPastStop);
         Enter(Phase::kPlan);
       }
       break;

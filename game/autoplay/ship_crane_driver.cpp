@@ -41,6 +41,10 @@ struct Tuning {
   float railSlow = 3.5f, trolleySlow = 2.2f, hoistSlow = 5.0f;
   float leastPress = 0.1f;  // below this a feathered key hardly moves
   float lowerLeastPress = 0.15f;
+  float descendAbove = 1.0f;  // travelling, it goes down when this far over what lies ahead
+  // It runs across once it clears this much of the way ahead: the hoist climbs 3.75 m/s, the
+  // trolley runs 1.5 m/s, so the spreader is over the next stack's roof before it gets there.
+  float travelSight = 6.0f;
   float truckStillKmh = 0.5f;
   float settleSeconds = 0.25f;
   float stallSeconds = 1.2f;  // the hoist stood still with X held: it met something
@@ -49,6 +53,7 @@ struct Tuning {
   // Having set a box on the port truck's trailer, the spreader goes this far over the box's
   // roof before the truck is handed back: clear of the box as the truck drives off.
   float leaveClearance = 2.0f;
+  float onTrailerRadius = 1.5f;  // a box this close to the trailer's pivot rides on it
   int maxTries = 4;
 };
 constexpr Tuning kT;
@@ -77,6 +82,24 @@ const char* PhaseName(ShipCraneDriver::Phase p) {
       return "leave the trailer";
   }
   return "?";
+}
+
+// The box that rides on the trailer: the one the trailer holds, or (set there by another
+// machine, which leaves it standing on the trailer's seat) the box that stands on its pivot.
+SceneObject* BoxOnTrailer(GameController& gc, const TrailerController* trailer) {
+  if (!trailer) return nullptr;
+  if (trailer->containerObject) return trailer->containerObject.get();
+  if (!trailer->containerPivot) return nullptr;
+  const Vec3 pivot = trailer->containerPivot->transform().position();
+  SceneObject* best = nullptr;
+  float bestD = kT.onTrailerRadius;
+  for (RigidBody* b : gc.scene().FindObjectsOfType<RigidBody>()) {
+    SceneObject& o = b->gameObject();
+    if (o.tag != "Container") continue;
+    const float d = glm::length(o.transform().position() - pivot);
+    if (d < bestD) bestD = d, best = &o;
+  }
+  return best;
 }
 
 bool Marked(const SceneObject& box) {
@@ -130,9 +153,16 @@ float ShipCraneDriver::ClearHeight(GameController& gc, bool carrying, Vec3 from,
               z1 = std::max(from.z, to.z) + kT.sweepAlong;
   float roof = gc.yard ? gc.yard->groundY : -1e9f;
   const SceneObject* own = sc->coupling.CarriedContainer();
+  const Transform* crane = &sc->transform();
+  auto craneOwn = [&](const SceneObject& o) {
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+      if (t == crane) return true;
+    return false;
+  };
   for (RigidBody* b : gc.scene().FindObjectsOfType<RigidBody>()) {
     const SceneObject& o = b->gameObject();
-    if (&o == own) continue;
+    // The crane's own moving parts (its spreader's body hangs with it) are not in its way.
+    if (&o == own || craneOwn(o)) continue;
     if (o.tag != "Container" && o.tag != "Untagged" && o.tag != "ContainerDisabled") continue;
     const Vec3 p = o.transform().position();
     if (p.x < x0 || p.x > x1 || p.z < z0 || p.z > z1) continue;
@@ -200,7 +230,7 @@ bool ShipCraneDriver::ChooseJob(GameController& gc, ShipCraneController& sc) {
   const TrailerController* trailer = StepTrailer(gc);
   place_ = nullptr;
   if (unloading && !carrying) {
-    SceneObject* box = trailer ? trailer->containerObject.get() : nullptr;
+    SceneObject* box = BoxOnTrailer(gc, trailer);
     if (!truck || !box) return false;
     place_ = box;
     placeAt_ = box->transform().position();
@@ -291,6 +321,14 @@ void ShipCraneDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
                         UniInput::aScale, UniInput::dScale, k);
     return x && z;
   };
+  // The height that clears the next few metres of the way to the place.
+  auto clearAhead = [&] {
+    const Vec3 to = place_ ? place_->transform().position() : placeAt_;
+    const Vec2 d(to.x - spr.x, to.z - spr.z);
+    const float l = glm::length(d);
+    const Vec2 step = l > kT.travelSight ? d * (kT.travelSight / l) : d;
+    return ClearHeight(gc, carrying, spr, spr + Vec3(step.x, 0.0f, step.y));
+  };
   auto retry = [&](const char* why) {
     Log::Debug(std::string("autoplay: ship crane retries: ") + why);
     StopAll(keys);
@@ -335,29 +373,46 @@ void ShipCraneDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
     case Phase::kRaise:
       keys.Hold(DriveKey::kX, false);
       keys.Hold(DriveKey::kZ, spr.y < clearHeight_);
-      if (spr.y >= clearHeight_ || sc->HoistTravel() >= sc->spreaderUpLimit) {
+      // It sets off once it clears what lies just ahead, and goes on rising as it runs.
+      if (spr.y >= clearAhead() || sc->HoistTravel() >= sc->spreaderUpLimit) {
         keys.Hold(DriveKey::kZ, false);
         Enter(Phase::kTravel);
       }
       break;
-    case Phase::kTravel:
+    case Phase::kTravel: {
       if (!place_) {
         Enter(Phase::kChooseJob);
         break;
       }
-      // Still rising while it runs on: a ramp falling from the raise may lower nothing.
-      if (spr.y < clearHeight_ - 0.3f)
+      // What still lies ahead is all it must clear: past the ship's stacks toward the quay it
+      // goes down as it runs (the hoist is quicker than the trolley). Still rising while it runs
+      // on: a ramp falling from the raise may lower nothing.
+      const float need = ClearHeight(gc, carrying, spr, placeAt_);
+      if (spr.y < need - 0.3f) {
+        keys.Hold(DriveKey::kX, false);
         keys.Hold(DriveKey::kZ, true);
-      else
+      } else if (spr.y > need + kT.descendAbove) {
         keys.Hold(DriveKey::kZ, false);
-      if (across(keys) ||
-          glm::length(Vec2(placeAt_.x - spr.x, placeAt_.z - spr.z)) < kT.lowerWithin)
+        keys.Feather(DriveKey::kX,
+                     std::clamp((spr.y - need) / kT.hoistSlow, kT.lowerLeastPress, 1.0f),
+                     UniInput::xScale);
+      } else {
+        keys.Hold(DriveKey::kZ, false);
+        keys.Hold(DriveKey::kX, false);
+      }
+      if (spr.y < clearAhead() - 0.3f && sc->HoistTravel() < sc->spreaderUpLimit) {
+        for (DriveKey k : {DriveKey::kA, DriveKey::kD, DriveKey::kW, DriveKey::kS})
+          keys.Hold(k, false);
+      } else if (across(keys) ||
+                 glm::length(Vec2(placeAt_.x - spr.x, placeAt_.z - spr.z)) < kT.lowerWithin) {
         Enter(Phase::kLower);
+      }
       if (!pickUp_ && ToTrailer()) {
         Vec3 p;
         if (!TruckWaiting(gc, &p)) retry("the truck moved off");
       }
       break;
+    }
     case Phase::kLower: {
       if (!place_) {
         retry("the place went away");

@@ -9,10 +9,12 @@
 // place, each frame again (a parked truck may settle or creep), anywhere within the crane's
 // reach; only the truck's standing still is waited for.
 //
-// Every move is the same three-axis job: raise to a height that clears every stack (with the
-// carried box under it), run the crane along its rails (A/D) and the trolley along the boom
-// (W/S) together until the spreader stands over the place, lower (X) until the bell rings for
-// a grip or the approach limiter stops the box on its place, press T and see that it took.
+// Every move is the same three-axis job: raise (Z) until the spreader (with the carried box
+// under it) clears what stands in the next metres of its way, run the crane along its rails
+// (A/D) and the trolley along the boom (W/S) together until the spreader stands over the place,
+// holding it as it goes just over the highest roof still between it and the place (up over the
+// ship's stacks, down again past them toward the quay), lower (X) until the bell rings for a
+// grip or the approach limiter stops the box on its place, press T and see that it took.
 // Each axis is closed-loop: the key is feathered in proportion to the distance still to go, so
 // the spreader slows into its place however the ramps lag.
 #pragma once

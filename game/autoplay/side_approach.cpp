@@ -160,6 +160,14 @@ SideApproach PlanSideApproach(const YardRoutes* routes, Vec2 pos, Vec2 fwd, Vec2
             glm::dot(Unit(yard[i] - pos), fwd) < turnCos)
           turnRound = true;
       }
+      // ... or it reaches the straight's start from beyond it, against the straight's way: the
+      // grid route would make the turn round there, on the spot, where the truck cannot.
+      for (size_t i = yard.size(); i >= 2 && !turnRound; --i) {
+        const Vec2 in = yard[i - 1] - yard[i - 2];
+        if (glm::length(in) < 1e-3f) continue;
+        turnRound = glm::dot(Unit(in), h) < std::cos(t.arrivalTurnAngle * kDeg2Rad);
+        break;
+      }
     }
     if (routes && t.poseRoutes && turnRound) {
       PoseRouteTuning pt;

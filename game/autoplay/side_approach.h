@@ -50,10 +50,11 @@ struct SideApproachTuning {
   // Routes that know the machine's heading (YardRoutes::PlanPose) where the search finds one;
   // the grid route with its departure and turn-round rules only where it does not.
   bool poseRoutes = true;
-  float turnRoundSight = 30.0f;   // a grid route heading this far off the machine's way within
-  float turnRoundAngle = 100.0f;  // ... its first metres asks for a turn-round
-  float turnCentreAhead = 0.0f;   // the machine turns about this point ahead of its root
-  float poseKeyCell = 2.0f;       // the pose search's cells (PoseRouteTuning::keyCell)
+  float turnRoundSight = 30.0f;     // a grid route heading this far off the machine's way within
+  float turnRoundAngle = 100.0f;    // ... its first metres asks for a turn-round
+  float arrivalTurnAngle = 150.0f;  // ... as does one that turns this far onto the straight
+  float turnCentreAhead = 0.0f;     // the machine turns about this point ahead of its root
+  float poseKeyCell = 2.0f;         // the pose search's cells (PoseRouteTuning::keyCell)
 };
 
 struct SideApproach {

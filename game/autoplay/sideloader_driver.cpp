@@ -8,6 +8,7 @@
 #include "engine/core/transform.h"
 #include "engine/ui/ui_image.h"
 #include "game/autoplay/side_approach.h"
+#include "game/autoplay/sideloader_tuning.h"
 #include "game/autoplay/yard_routes.h"
 #include "game/flow/game_controller.h"
 #include "game/hud/attach_button_color_changer.h"
@@ -19,108 +20,9 @@
 
 namespace qs {
 
+using namespace sideloader_driving;
+
 namespace {
-
-// How the driver handles the truck. A 17 m rigid truck: it steers by its front axle and turns
-// about the middle of its five fixed axles.
-struct Tuning {
-  float parkOffset = 3.65f;   // root line to the box's centre line, as the stop markers park it
-  float leadIn = 30.0f;       // straight along the box before stopping beside it
-  float startAhead = 12.0f;   // the yard route starts this far ahead of the root
-  float openRunUp = 24.0f;    // the straight runs on this far back in open ground
-  float reverseRunUp = 5.0f;  // ... and this far beyond the lead-in when backing up to it
-  float turnCentreBehind = 2.66f;  // the fixed axles' middle behind the root
-  // The pose search's cells, metres: a 2.5 m truck in a lane between two lines has about a
-  // metre to spare on either side, and on coarser cells its way out hangs on where it stopped.
-  float poseKeyCell = 1.0f;
-  float wheelbase = 9.8f;          // front axle to that middle
-  float maxSteerFallback = 30.0f;  // degrees, if the driving model has none set
-  float steerHalfAt = 20.0f;       // km/h at which the lock has fallen to half (if not set)
-  float cruise = 24.0f;            // km/h on the route
-  float approach = 5.0f;           // km/h over the lead-in's last 10 m
-  float besideStacks = 15.0f;      // km/h over the last slowPoints points of a route
-  size_t slowPoints = 12;
-  float creep = 1.2f;         // km/h for the last metre
-  float lateralAccel = 1.2f;  // m/s^2 allowed in curves
-  float cornerSight = 60.0f;  // metres of the route ahead whose bends are slowed for
-  size_t cornerWindow = 2;    // a bend's curvature: the heading change over this many points
-                              // either side
-  float decel = 1.2f;         // m/s^2 planned when slowing for the end
-  float lookAheadMin = 16.0f, lookAheadPerKmh = 0.3f;  // about twice the wheelbase: no weaving
-  float stuckSeconds = 2.0f;   // pedal down and not moving: against something
-  float turnGainRate = 0.02f;  // per frame, how fast the seen turning replaces the estimate
-  float turnGainMin = 0.1f;
-  float pedalTrimRate = 0.15f;   // pedal added per second and km/h of shortfall
-  float lineOffsetGain = 0.03f;  // 1/m^2: curvature per metre off the final line
-  float lineHeadingGain = 0.2f;  // 1/m: curvature per radian of heading off it
-  float reverseSpeed = 8.0f;     // km/h backing up
-  float reverseLookAhead = 10.0f;
-  float fullLockSpeed = 7.0f;    // km/h while the steering is at full lock: the lock is larger slow
-  float unstickBack = 8.0f;      // metres to back away before planning again
-  float halfLength = 8.5f;       // root to nose (and to tail)
-  float contactRadius = 1.0f;    // an obstacle run into is taken as this big
-  float alongTolerance = 0.06f;  // metres, spreader (or box) to its mark along the truck
-  // ... and beyond this, with the arms out, the mark has moved (a trailer that rolled): creep
-  // to it again before lowering.
-  float realignAlong = 0.2f;
-  float acrossTolerance = 0.03f;  // metres, across (placed by the slide)
-  float settleSpeed = 0.25f;      // km/h: standing
-  float stallSeconds = 0.6f;      // a motion that has not moved for this long is at its end
-  float gripWaitSeconds = 1.0f;   // after T, for the pointer to turn to the set-down place
-  float endWaitSeconds = 6.0f;    // after release, for the level end
-  float rampStopFactor = 0.125f;  // metres a motion runs on per (scale)^2 after its key is let go
-  int maxAttempts = 4;
-  float boxHalfHeight = 1.295f;  // a box's roof above its centre
-  float roofClearance = 0.3f;    // the spreader slides out this far over a roof
-  // ... and a carried box this far over the roof it is to stand on: the lift at its top holds
-  // it 0.2 m over one box on a wagon.
-  float loadedClearance = 0.12f;
-  // A box already beside the truck is crept to, not planned to: this far off the parking line
-  // across (the slide takes it up), this many degrees off square, this far along.
-  float besideAcross = 0.65f, besideDegrees = 3.0f, besideAlong = 10.0f;
-  // Degrees off the line at a stop beyond which the arms are not put out: the box would hang
-  // askew over its place (the approach is made again).
-  float squareDegrees = 5.0f;
-  float seatedTolerance = 0.3f;  // metres, a box on the trailer's pivot
-  float switchReach = 9.0f;      // root to the tractor's root, inside the switch key's 10 m
-  float closeUpSpeed = 3.0f;     // km/h creeping toward the tractor
-};
-constexpr Tuning kT{};
-
-constexpr float kMsToKmh = 3.6f;
-
-SceneObject* FindDescendant(SceneObject* o, const std::string& name) {
-  if (!o) return nullptr;
-  for (Transform* c : o->transform().children()) {
-    if (c->gameObject().name == name) return &c->gameObject();
-    if (SceneObject* f = FindDescendant(&c->gameObject(), name)) return f;
-  }
-  return nullptr;
-}
-
-Vec2 Xz(const Vec3& v) {
-  return {v.x, v.z};
-}
-Vec2 Unit(Vec2 v) {
-  const float l = glm::length(v);
-  return l > 1e-6f ? v / l : Vec2(0, 1);
-}
-// The signed angle from a to b in degrees, positive to the right.
-float AngleRight(Vec2 a, Vec2 b) {
-  return std::atan2(glm::dot(b, RightOf(a)), glm::dot(b, a)) / kDeg2Rad;
-}
-Vec2 Turn(Vec2 v, float degRight) {
-  const float r = degRight * kDeg2Rad;
-  const Vec2 right = RightOf(v);
-  return v * std::cos(r) + right * std::sin(r);
-}
-
-// The strength to hold a motion key at so that it stops on its mark: the ramp keeps the motion
-// going for rampStopFactor x scale^2 metres after the key is let go.
-float StrengthFor(float remaining) {
-  if (remaining <= 0) return 0;
-  return std::min(1.0f, 0.8f * std::sqrt(remaining / kT.rampStopFactor));
-}
 
 const char* PhaseName(SideloaderDriver::Phase p) {
   using P = SideloaderDriver::Phase;
@@ -184,6 +86,7 @@ std::string SideloaderDriver::status() const {
 
 void SideloaderDriver::Enter(Phase p) {
   phase_ = p;
+  liftTopped_ = false;
   phaseTime_ = 0;
   stallTime_ = 0;
   watchValue_ = 1e9f;
@@ -194,6 +97,10 @@ SceneObject* SideloaderDriver::TrailerPivot(GameController& gc) const {
   return t ? (t->containerPivot ? t->containerPivot.get() : &t->gameObject()) : nullptr;
 }
 
+SceneObject* SideloaderDriver::SetDownPlace(GameController& gc) const {
+  return gc.target4 ? gc.target4.get() : gc.target2.get();
+}
+
 SceneObject* SideloaderDriver::TrailerBox(GameController& gc) const {
   TrailerController* t = gc.trailerController.get();
   return t ? t->containerObject.get() : nullptr;
@@ -202,368 +109,6 @@ SceneObject* SideloaderDriver::TrailerBox(GameController& gc) const {
 bool SideloaderDriver::Carrying(GameController& gc) const {
   const SideloaderTruckController* sl = gc.sideloaderTruckScript.get();
   return sl && sl->coupling.containerConnected;
-}
-
-bool SideloaderDriver::BesideAlready(SceneObject* box) {
-  const Vec2 at = Xz(box->transform().position());
-  Vec2 axis = Unit(Xz(box->transform().right()));
-  if (glm::dot(axis, v_.fwd) < 0) axis = -axis;
-  if (std::fabs(AngleRight(v_.fwd, axis)) > kT.besideDegrees) return false;
-  const Vec2 d = at - v_.pos;
-  const float across = glm::dot(d, RightOf(axis)) - kT.parkOffset;
-  const float along = glm::dot(d, axis) - v_.spreaderLocal.z;
-  if (std::fabs(across) > kT.besideAcross || std::fabs(along) > kT.besideAlong) return false;
-  parkFwd_ = axis;
-  parkPos_ = at - RightOf(axis) * kT.parkOffset - axis * v_.spreaderLocal.z;
-  route_.clear();
-  progress_ = 0;
-  reverseUntil_ = 0;
-  Log::Debug("autoplay: the container stands beside the sideloader, " + std::to_string(across) +
-             " m across and " + std::to_string(along) + " m along its mark");
-  return true;
-}
-
-bool SideloaderDriver::Look(GameController& gc, float dt) {
-  root_ = gc.vehicles[kSideloader].obj;
-  if (!root_) return false;
-  if (!spreader_) spreader_ = FindDescendant(root_.get(), "Spreader");
-  if (!spreader_) return false;
-  const Transform& t = root_->transform();
-  v_.pos = Xz(t.position());
-  v_.y = t.position().y;
-  v_.fwd = Unit(Xz(t.forward()));
-  v_.right = RightOf(v_.fwd);
-  v_.spreader = spreader_->transform().position();
-  v_.spreaderLocal = t.inverseTransformPoint(v_.spreader);
-  const float along = seen_ && dt > 0 ? glm::dot(v_.pos - lastPos_, v_.fwd) / dt : 0.0f;
-  // The speedometer gives the figure; the way the truck moves gives its sign.
-  const float shown = std::fabs(GameController::vehicleSpeed);
-  // Physics steps at 50 Hz, frames come at 60: a frame without a step shows no motion, and
-  // keeps the sign it had.
-  if (along < -0.05f) backwards_ = true;
-  if (along > 0.05f) backwards_ = false;
-  v_.speed = backwards_ ? -shown : shown;
-  // How much the truck really turns for the lock it has: yaw per metre against the geometry's.
-  if (seen_ && dt > 0) {
-    const float moved = glm::length(v_.pos - lastPos_);
-    const float yaw = AngleRight(lastFwd_, v_.fwd) * kDeg2Rad;
-    float maxSteer = kT.maxSteerFallback;
-    if (auto* car = root_->GetComponent<SimpleCarController>())
-      if (car->maxSteeringAngle > 1.0f) maxSteer = car->maxSteeringAngle;
-    const float v = std::fabs(v_.speed);
-    const float half = HalfLockSpeed();
-    const float f = v < half ? half / (half + v) : 0.5f;
-    const float lock = (UniInput::dScale - UniInput::aScale) * maxSteer * f * kDeg2Rad;
-    const float geometric = std::tan(lock) / kT.wheelbase * (v_.speed < 0 ? -1.0f : 1.0f);
-    if (moved > 0.02f && std::fabs(geometric) > 0.01f) {
-      const float seen = yaw / moved / geometric;
-      if (seen > 0.0f && seen < 2.0f) turnGain_ += (seen - turnGain_) * kT.turnGainRate;
-      turnGain_ = std::clamp(turnGain_, kT.turnGainMin, 1.5f);
-    }
-  }
-  lastPos_ = v_.pos;
-  lastFwd_ = v_.fwd;
-  seen_ = true;
-  return true;
-}
-
-void SideloaderDriver::Plan(GameController& gc, SceneObject* target, bool loaded) {
-  if (!routes_ && gc.yard) routes_ = std::make_unique<YardRoutes>(*gc.yard, kSideloader);
-  const Vec3 at = target->transform().position();
-  Vec2 axis = Unit(Xz(target->transform().right()));
-  // Loaded, what must stand on the mark is the box, turned against the truck as it was gripped
-  // and standing where it hangs (its centre in the root's frame).
-  float along = v_.spreaderLocal.z;
-  if (loaded && box_) {
-    along = root_->transform().inverseTransformPoint(box_->transform().position()).z;
-    axis = Turn(axis, -carriedYaw_);
-  }
-  SideApproachTuning t;
-  t.parkOffset = kT.parkOffset;
-  // Carrying, the truck is slower to turn onto its line and must arrive square for the set-down:
-  // it takes twice the straight.
-  t.leadIn = loaded ? 2.0f * kT.leadIn : kT.leadIn;
-  t.startAhead = kT.startAhead;
-  // Backing up (first gear only) costs most of a level's time: the run-up beyond the lead-in is
-  // kept short there.
-  t.openRunUp = kT.openRunUp;
-  t.reverseRunUp = kT.reverseRunUp;
-  // The pose search swings the body about the point the truck turns about: about its root, the
-  // nose would be planned a metre inside where it really goes on a tight arc.
-  t.turnCentreAhead = -kT.turnCentreBehind;
-  t.poseKeyCell = kT.poseKeyCell;
-  // Standing on the line it stopped on, the truck leaves along that line (its heading is a
-  // little off it; over a hundred metres beside a train that is the difference).
-  const Vec2 leave = route_.empty() || glm::dot(v_.fwd, parkFwd_) < 0.995f ? v_.fwd : parkFwd_;
-  SideApproach a = PlanSideApproach(routes_.get(), v_.pos, leave, Xz(at), axis, along, t);
-  if (!a.ok) {
-    Log::Warning("autoplay: no route beside the container; taking the straight line");
-    a = PlanSideApproach(nullptr, v_.pos, v_.fwd, Xz(at), axis, along, t);
-  }
-  route_ = a.route;
-  reverseUntil_ = a.reversePoints;
-  parkPos_ = a.parkPos;
-  parkFwd_ = a.parkFwd;
-  progress_ = 0;
-  std::string line =
-      "autoplay: route to (" + std::to_string(parkPos_.x) + ", " + std::to_string(parkPos_.y) +
-      ") heading (" + std::to_string(parkFwd_.x) + ", " + std::to_string(parkFwd_.y) +
-      "), the box turned " + std::to_string(carriedYaw_) + " degrees on the deck, from (" +
-      std::to_string(v_.pos.x) + ", " + std::to_string(v_.pos.y) + ") leaving along (" +
-      std::to_string(leave.x) + ", " + std::to_string(leave.y) + "), " +
-      (a.poseHeadings.empty() ? "a grid route" : "a pose route") + ":";
-  for (size_t i = 0; i < route_.size(); i += 4)
-    line += " " + std::to_string(int(route_[i].x)) + "," + std::to_string(int(route_[i].y));
-  Log::Debug(line);
-}
-
-float SideloaderDriver::HalfLockSpeed() const {
-  if (root_)
-    if (auto* car = root_->GetComponent<SimpleCarController>())
-      if (car->speedLimitForSteering > 1.0f) return car->speedLimitForSteering;
-  return kT.steerHalfAt;
-}
-
-void SideloaderDriver::Steer(float curvature, KeyWriter& keys) {
-  float maxSteer = kT.maxSteerFallback;
-  if (root_) {
-    if (auto* car = root_->GetComponent<SimpleCarController>())
-      if (car->maxSteeringAngle > 1.0f) maxSteer = car->maxSteeringAngle;
-  }
-  const float v = std::fabs(v_.speed);
-  const float half = HalfLockSpeed();
-  const float f = v < half ? half / (half + v) : 0.5f;
-  // The truck turns less than its geometry says (its fixed axles scrub): ask for as much more
-  // as it has been seen to fall short.
-  const float delta = std::atan(curvature * kT.wheelbase / turnGain_) / kDeg2Rad;
-  const float want = std::clamp(delta / (maxSteer * f), -1.0f, 1.0f);
-  saturated_ = std::fabs(want) >= 0.99f;
-  // One key at a time: a change of side waits until the other key's ramp has run out.
-  if (want > 0.02f) {
-    keys.Hold(DriveKey::kA, false);
-    if (UniInput::aScale <= 0.0f) keys.Feather(DriveKey::kD, want, UniInput::dScale);
-  } else if (want < -0.02f) {
-    keys.Hold(DriveKey::kD, false);
-    if (UniInput::dScale <= 0.0f) keys.Feather(DriveKey::kA, -want, UniInput::aScale);
-  } else {
-    keys.Hold(DriveKey::kA, false);
-    keys.Hold(DriveKey::kD, false);
-  }
-}
-
-void SideloaderDriver::Speed(float target, KeyWriter& keys) {
-  const float v = v_.speed;
-  keys.Hold(DriveKey::kW, false);
-  keys.Hold(DriveKey::kS, false);
-  wantMove_ = std::fabs(target) > 0.5f;
-  // A heavy truck needs more pedal the longer it lags behind: the integral of the shortfall.
-  const float lag = std::fabs(target) - std::fabs(v);
-  if (std::fabs(target) > 0.05f && lag > 0)
-    pedalTrim_ = std::min(0.6f, pedalTrim_ + lag * kT.pedalTrimRate * lastDt_);
-  else
-    pedalTrim_ = std::max(0.0f, pedalTrim_ - kT.pedalTrimRate * lastDt_);
-  if (target > 0.05f) {
-    if (v < -0.5f) {
-      keys.Hold(DriveKey::kW, true);  // rolling back: W brakes
-    } else if (v < target) {
-      keys.Feather(DriveKey::kW, std::clamp(0.25f + 0.12f * (target - v) + pedalTrim_, 0.0f, 1.0f),
-                   UniInput::wScale);
-    } else if (v > target + 2.0f && v > 1.5f) {
-      keys.Feather(DriveKey::kS, std::clamp(0.08f * (v - target), 0.0f, 1.0f), UniInput::sScale);
-    }
-  } else if (target < -0.05f) {
-    if (v > 0.5f) {
-      keys.Feather(DriveKey::kS, 0.5f, UniInput::sScale);  // still rolling on: brake first
-    } else if (v > target) {
-      keys.Feather(DriveKey::kS, std::clamp(0.25f + 0.12f * (v - target) + pedalTrim_, 0.0f, 1.0f),
-                   UniInput::sScale);
-    } else if (v < target - 2.0f && v < -1.5f) {
-      keys.Hold(DriveKey::kW, true);
-    }
-  } else {
-    // Standing: brake against the way the truck still rolls, and let go before it would latch
-    // the other way (a pedal held at rest starts that way).
-    if (v > 0.8f) keys.Feather(DriveKey::kS, std::min(1.0f, 0.2f + 0.1f * v), UniInput::sScale);
-    if (v < -0.8f) keys.Feather(DriveKey::kW, std::min(1.0f, 0.2f - 0.1f * v), UniInput::wScale);
-  }
-}
-
-// Along the planned route; arrived, on to `arrived`; stuck, what it ran into is remembered and it
-// backs away to plan again.
-void SideloaderDriver::DriveOn(float dt, KeyWriter& keys, Phase arrived, const char* stuckNote) {
-  switch (Follow(dt, keys)) {
-    case Progress::kArrived:
-      Enter(arrived);
-      break;
-    case Progress::kStuck:
-      Log::Debug(stuckNote);
-      LearnObstacle(progress_ >= reverseUntil_);
-      unstickFrom_ = v_.pos;
-      Enter(Phase::kUnstick);
-      break;
-    case Progress::kGoing:
-      break;
-  }
-}
-
-SideloaderDriver::Progress SideloaderDriver::Follow(float dt, KeyWriter& keys) {
-  if (route_.size() < 2) return Progress::kArrived;
-  // Asked to move and standing still: the truck is against something.
-  if (std::fabs(v_.speed) < 0.3f && wantMove_)
-    stuckTime_ += dt;
-  else
-    stuckTime_ = 0;
-  if (stuckTime_ > kT.stuckSeconds) {
-    stuckTime_ = 0;
-    return Progress::kStuck;
-  }
-  const Vec2 ref = v_.pos - v_.fwd * kT.turnCentreBehind;
-  if (progress_ < reverseUntil_) return Reverse(keys, ref);
-  // Progress: the nearest point from here on, within a short window.
-  float bestD = 1e30f;
-  size_t bestI = progress_;
-  for (size_t i = progress_; i < route_.size() && i < progress_ + 12; ++i) {
-    const float d = glm::length(route_[i] - ref);
-    if (d < bestD) bestD = d, bestI = i;
-  }
-  progress_ = bestI;
-  const float v = std::fabs(v_.speed);
-  const float look = kT.lookAheadMin + kT.lookAheadPerKmh * v;
-  Vec2 aim = route_.back();
-  for (size_t i = progress_; i < route_.size(); ++i)
-    if (glm::length(route_[i] - ref) >= look) {
-      aim = route_[i];
-      break;
-    }
-  // Past the last point, aim along the final line beyond it, so the heading holds.
-  const Vec2 endDir = Unit(route_.back() - route_[route_.size() - 2]);
-  const float toEnd = glm::dot(route_.back() - v_.pos, endDir);
-  if (glm::length(aim - ref) < look) aim = route_.back() + endDir * look;
-  const Vec2 d = aim - ref;
-  const float lat = glm::dot(d, v_.right);
-  float curvature = 2.0f * lat / std::max(1.0f, glm::dot(d, d));
-  // On the final straight, hold the line itself: its side offset and heading, so that the truck
-  // stands on it to the decimetre (pure pursuit alone settles too slowly for a long truck).
-  const Vec2 lineDir = parkFwd_;
-  const float alongLine = glm::dot(parkPos_ - v_.pos, lineDir);
-  if (alongLine < kT.leadIn + 5.0f && glm::dot(v_.fwd, lineDir) > 0.9f) {
-    const float off = glm::dot(parkPos_ - v_.pos, RightOf(lineDir));  // + : the line is right
-    const float headingErr = AngleRight(v_.fwd, lineDir) * kDeg2Rad;
-    curvature = kT.lineOffsetGain * off + kT.lineHeadingGain * headingErr;
-  }
-  Steer(curvature, keys);
-
-  // Speed: the curve ahead, and stopping at the end.
-  float remaining = toEnd;
-  if (progress_ + 2 < route_.size()) {
-    remaining = 0;
-    for (size_t i = progress_; i + 1 < route_.size(); ++i)
-      remaining += glm::length(route_[i + 1] - route_[i]);
-  }
-  // The taper and the lead-in beside the box are taken slowly: the nose swings out wide.
-  float target = progress_ + kT.slowPoints >= route_.size() ? kT.besideStacks : kT.cruise;
-  const float curveLimit = std::sqrt(kT.lateralAccel / std::max(1e-3f, std::fabs(curvature)));
-  target = std::min(target, curveLimit * kMsToKmh);
-  target =
-      std::min(target, std::sqrt(2.0f * kT.decel * std::max(0.0f, remaining - 8.0f)) * kMsToKmh +
-                           kT.approach);
-  // ... and the bends further on, slowed for in time: the pursuit's own curvature only shows a
-  // bend once the truck is in it, too late for a heavy truck at cruising speed.
-  target = std::min(target, CornerLimit());
-  if (saturated_) target = std::min(target, kT.fullLockSpeed);
-  Speed(target, keys);
-  return progress_ + 2 >= route_.size() && toEnd < 8.0f ? Progress::kArrived : Progress::kGoing;
-}
-
-float SideloaderDriver::CornerLimit() const {
-  float limit = 1e9f;
-  float ahead = 0;
-  const size_t w = kT.cornerWindow;
-  for (size_t i = progress_ + 1; i + w < route_.size() && ahead < kT.cornerSight; ++i) {
-    ahead += glm::length(route_[i] - route_[i - 1]);
-    if (i < w) continue;
-    // The heading change over the points either side, per metre of the route there.
-    const Vec2 in = route_[i] - route_[i - w], out = route_[i + w] - route_[i];
-    const float run = glm::length(in) + glm::length(out);
-    if (run < 1.0f) continue;
-    const float turn = std::fabs(AngleRight(Unit(in), Unit(out))) * kDeg2Rad;
-    const float curvature = turn / (0.5f * run);
-    if (curvature < 1e-3f) continue;
-    const float v = std::sqrt(kT.lateralAccel / curvature);  // m/s in the bend
-    limit = std::min(limit, std::sqrt(v * v + 2.0f * kT.decel * ahead) * kMsToKmh);
-  }
-  return limit;
-}
-
-SideloaderDriver::Progress SideloaderDriver::Reverse(KeyWriter& keys, Vec2 ref) {
-  // Backing up: the fixed axles lead, and a wheel turned right sends them to the right, so the
-  // pursuit's rule is the forward one with the aim taken behind.
-  float bestD = 1e30f;
-  size_t bestI = progress_;
-  for (size_t i = progress_; i <= reverseUntil_ && i < progress_ + 12; ++i) {
-    const float d = glm::length(route_[i] - ref);
-    if (d < bestD) bestD = d, bestI = i;
-  }
-  progress_ = bestI;
-  const Vec2 end = route_[reverseUntil_];
-  Vec2 aim = end;
-  for (size_t i = progress_; i <= reverseUntil_; ++i)
-    if (glm::length(route_[i] - ref) >= kT.reverseLookAhead) {
-      aim = route_[i];
-      break;
-    }
-  const float toEnd = glm::dot(end - ref, -v_.fwd);
-  const Vec2 d = aim - ref;
-  if (glm::length(d) > 1.0f)
-    Steer(2.0f * glm::dot(d, v_.right) / glm::dot(d, d), keys);
-  else
-    Steer(0, keys);
-  if (toEnd < 0.5f) {
-    Speed(0, keys);
-    if (std::fabs(v_.speed) < kT.settleSpeed) progress_ = reverseUntil_;
-    return Progress::kGoing;
-  }
-  Speed(-std::min(kT.reverseSpeed, std::sqrt(2.0f * kT.decel * toEnd) * kMsToKmh + 0.5f), keys);
-  return Progress::kGoing;
-}
-
-void SideloaderDriver::LearnObstacle(bool forward) {
-  if (!routes_) return;
-  // The truck stands against it with the end it was driving toward (not the way it last moved:
-  // it bounces back off what it hit).
-  const Vec2 way = forward ? v_.fwd : -v_.fwd;
-  const Vec2 end = v_.pos + way * kT.halfLength;
-  routes_->BlockContact(end + way * kT.contactRadius, kT.contactRadius);
-  Log::Debug("autoplay: an obstacle at (" + std::to_string(end.x) + ", " + std::to_string(end.y) +
-             ") is kept out of the next routes");
-}
-
-bool SideloaderDriver::Square() const {
-  const float off = AngleRight(v_.fwd, parkFwd_);
-  if (std::fabs(off) <= kT.squareDegrees) return true;
-  Log::Debug("autoplay: stopped " + std::to_string(off) +
-             " degrees off the line; approaching again");
-  return false;
-}
-
-bool SideloaderDriver::DriftedAlong(Vec3 at, Vec3 from) const {
-  return std::fabs(glm::dot(Xz(at) - Xz(from), v_.fwd)) > kT.realignAlong;
-}
-
-bool SideloaderDriver::Creep(Vec3 at, Vec3 from, KeyWriter& keys) {
-  const float e = glm::dot(Xz(at) - Xz(from), v_.fwd);
-  // Keep the heading of the final line while creeping.
-  const float lat = glm::dot(parkPos_ - v_.pos, v_.right);
-  const float headingErr = AngleRight(v_.fwd, parkFwd_) * kDeg2Rad;
-  const float dir = e >= 0 ? 1.0f : -1.0f;
-  Steer(dir * (headingErr * 0.15f + lat * 0.02f), keys);
-  if (std::fabs(e) < kT.alongTolerance) {
-    Speed(0, keys);
-    return std::fabs(v_.speed) < kT.settleSpeed;
-  }
-  const float target = std::clamp(std::fabs(e) * 2.5f, 0.4f, kT.approach) * dir;
-  Speed(target, keys);
-  return false;
 }
 
 void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
@@ -626,8 +171,12 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
     }
     case Phase::kPlanPickUp:
       // Off the trailer, the pointer aims at the sideloader itself until the box is gripped.
-      box_ = step_.from == PickUpFrom::kTrailer ? TrailerBox(gc) : pointerAt;
-      target_ = step_.to == SetDownAt::kTrailer ? TrailerPivot(gc) : gc.target4.get();
+      // A level without guidance pointers shows the marked box by its green arrow alone.
+      box_ = step_.from == PickUpFrom::kTrailer ? TrailerBox(gc)
+             : pointerAt                        ? pointerAt
+             : step_.from == PickUpFrom::kLoose ? nullptr
+                                                : gc.target1.get();
+      target_ = step_.to == SetDownAt::kTrailer ? TrailerPivot(gc) : SetDownPlace(gc);
       if (!box_ || !target_) {
         Speed(0, keys);
         break;
@@ -663,10 +212,27 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
       const float roof = box_->transform().position().y + kT.boxHalfHeight;
       const float underside =
           sl && sl->SLSpreaderTrans ? sl->SLSpreaderTrans->transform().position().y : v_.spreader.y;
-      if (underside < roof + kT.roofClearance && err > kT.acrossTolerance) {
+      if (!liftTopped_ && underside < roof + kT.roofClearance && err > kT.acrossTolerance) {
         keys.Hold(DriveKey::kQ, false);
         motors(DriveKey::kZ, StrengthFor(roof + kT.roofClearance + 0.1f - underside),
                UniInput::zScale);
+        // A box on a high wagon leaves less than the clearance under the lift's top: enough
+        // as long as the spreader passes over the roof at all.
+        if (stalled(v_.spreaderLocal.y)) {
+          if (underside > roof + kT.minRoofClearance) {
+            liftTopped_ = true;
+            stallTime_ = 0;
+            watchValue_ = 1e9f;
+          } else {
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          "autoplay: the lift is at its top, the spreader's underside at %.2f "
+                          "and the container's roof at %.2f",
+                          underside, roof);
+            Log::Debug(line);
+            retry();
+          }
+        }
         break;
       }
       keys.Hold(DriveKey::kZ, false);
@@ -762,8 +328,8 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
       Speed(0, keys);
       if (step_.to == SetDownAt::kTrailer)
         target_ = TrailerPivot(gc);
-      else if (gc.target4)
-        target_ = gc.target4;
+      else if (SceneObject* place = SetDownPlace(gc))
+        target_ = place;
       if (!target_) break;
       Plan(gc, target_.get(), true);
       Enter(Phase::kDriveToSetDown);
@@ -790,10 +356,22 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
       }
       break;
     }
-    case Phase::kAlignSetDown:
-      if (Creep(target_->transform().position(), box_->transform().position(), keys))
+    case Phase::kAlignSetDown: {
+      // While it creeps, the box comes down from the lift's top to just over its place (not
+      // below a box resting on the deck): less to lower once it is out.
+      const float over = box_->transform().position().y - target_->transform().position().y;
+      const float drop =
+          std::min(over - kT.carryOver, v_.spreaderLocal.y - restHeight_ - kT.carryOverDeck);
+      if (drop > 0.03f && !stalled(v_.spreaderLocal.y)) {
+        motors(DriveKey::kX, std::clamp(StrengthFor(drop), 0.25f, 0.8f), UniInput::xScale);
+      } else {
+        keys.Hold(DriveKey::kX, false);
+      }
+      if (Creep(target_->transform().position(), box_->transform().position(), keys) &&
+          UniInput::xScale <= 0)
         Enter(Phase::kSlideOutLoaded);
       break;
+    }
     case Phase::kSlideOutLoaded: {
       Speed(0, keys);
       Steer(0, keys);
@@ -944,6 +522,7 @@ void SideloaderDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
         Speed(0, keys);
         if (std::fabs(v_.speed) < kT.settleSpeed) {
           route_.clear();
+          headings_.clear();
           route_.push_back(v_.pos);
           for (float s = back - 5.0f; s > 0; s -= 5.0f) route_.push_back(parkPos_ - parkFwd_ * s);
           route_.push_back(parkPos_);

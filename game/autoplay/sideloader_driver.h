@@ -89,11 +89,17 @@ class SideloaderDriver : public MachineDriver {
   bool Look(GameController& gc, float dt);
   void Plan(GameController& gc, SceneObject* target, bool loaded);
   // Pure pursuit along route_ and speed control.
-  enum class Progress { kGoing, kArrived, kStuck };
+  // kReplan: a leg backed up ended off the pose it was planned to end on; the way on forward
+  // is planned again from where it stands.
+  enum class Progress { kGoing, kArrived, kStuck, kReplan };
   Progress Follow(float dt, KeyWriter& keys);
   void DriveOn(float dt, KeyWriter& keys, Phase arrived, const char* stuckNote);
-  // Backing up along route_[progress_..reverseUntil_], from the fixed axles' middle `ref`.
+  // Backing up along route_[progress_..reverseUntil_], from the drive tandem's middle `ref`.
   Progress Reverse(KeyWriter& keys, Vec2 ref);
+  // Where the drive tandem's middle is at route_[i] (the route's points are the root's).
+  Vec2 AxlesAt(size_t i) const;
+  // km/h up to which the steering lock (it falls with speed) still makes `curvature`.
+  float LockSpeed(float curvature) const;
   // km/h from which the truck can still slow to each bend ahead on the route.
   float CornerLimit() const;
   void Steer(float curvature, KeyWriter& keys);
@@ -116,6 +122,9 @@ class SideloaderDriver : public MachineDriver {
   // The trailer's container pivot, its box and its tractor's root, for a step that uses it.
   SceneObject* TrailerPivot(GameController& gc) const;
   SceneObject* TrailerBox(GameController& gc) const;
+  // Where the box goes off the trailer: the level's own set-down point where it has one, else
+  // the destination the stacks were built with (levels without guidance pointers).
+  SceneObject* SetDownPlace(GameController& gc) const;
   bool Carrying(GameController& gc) const;
 
   AutoplayStep step_;
@@ -138,8 +147,11 @@ class SideloaderDriver : public MachineDriver {
   Ref<SceneObject> target_;  // where it goes
   std::unique_ptr<YardRoutes> routes_;
   std::vector<Vec2> route_;
+  // The truck's heading at route_'s points where the plan knows it (a pose route's), else empty.
+  std::vector<Vec2> headings_;
   size_t progress_ = 0;
   size_t reverseUntil_ = 0;  // route_ up to this point is driven backwards
+  int cuspReplans_ = 0;      // plans made again at the end of a reverse leg, since the last stop
   Vec2 parkPos_{0.0f}, parkFwd_{0, 1};
   // Watching progress of a motion: the last value and how long it has not changed.
   float watchValue_ = 0.0f, stallTime_ = 0.0f;
@@ -147,6 +159,7 @@ class SideloaderDriver : public MachineDriver {
   Vec2 unstickFrom_{0.0f};
   float restHeight_ = 0.0f;  // the spreader's local height at the start (lift at rest)
   float carriedYaw_ = 0.0f;  // the box's yaw against the truck's once gripped, degrees
+  bool liftTopped_ = false;  // the lift has risen as far as it goes in this phase
   bool stepDone_ = false;
 };
 

@@ -1,9 +1,11 @@
 // The straddle carrier's driver: drives over a line of stacks (or over the port truck's trailer)
 // until the spreader hangs over the container to take, lowers onto it, grips, lifts it right up,
 // leaves the line (backing out the way it came, or on through the far end when that is sooner;
-// off a trailer always backwards) and carries it to the set-down place (the trailer, or a
-// destination on a line), which it also enters along its length, and sets it down there. Set
-// down, it stays where it stands: over a trailer, the truck drives out from between its legs.
+// off a trailer backwards, or on over the tractor standing in line ahead, or, come in over the
+// tractor of a truck standing head-on, on off the trailer's tail) and carries it to the set-down
+// place (the trailer, or a destination on a line), which it also enters along its length, and
+// sets it down there. Set down, it stays where it stands: over a trailer, the truck drives out
+// from between its legs.
 //
 // The machine can only come onto a line, or over a trailer, along its length: its side frames
 // run in the lanes either side. So every approach is a yard route (yard_routes.h) to the start
@@ -17,7 +19,8 @@
 // the routes with room to spare for the follower cutting a corner. The last metre is crept; a stop
 // that is off by more than the grip allows backs up along the line and comes in again. The hoist is
 // worked by feel: lowered until it stops (the approach limiter stops it just above its target),
-// then the bell and the "Press" hint say whether the spreader can grip.
+// then the bell and the "Press" hint say whether the spreader can grip. The plans (the goal and
+// its lead-in, the way out, the route) are in straddle_route.cpp, the tuning in straddle_tuning.h.
 #pragma once
 
 #include <memory>
@@ -121,6 +124,7 @@ class StraddleDriver : public MachineDriver {
   bool raised_ = false;        // the spreader (or the box) is at the top
   float gripHeight_ = 0.0f;    // the spreader's height where it gripped
   bool exitForward_ = false;   // leaving the line on through its far end
+  bool overCab_ = false;       // coming onto a trailer over its tractor (the truck faces it)
   float exitAlong_ = 0.0f;     // ... to where the spreader is this far past the spot
   bool reverseFirst_ = false;  // backing straight up to the lead-in's start first
   Vec2 reverseTo_{0.0f};

@@ -15,6 +15,7 @@
 #include "game/levels/yard_data.h"
 #include "game/vehicles/common/simple_car_controller.h"
 #include "game/vehicles/portal_crane/portal_crane_controller.h"
+#include "game/vehicles/ship_crane/ship_crane_controller.h"
 #include "game/vehicles/truck/trailer_controller.h"
 
 namespace qs {
@@ -31,11 +32,26 @@ struct Tuning {
   float steerHalfAt = 20.0f;       // km/h at which the lock has fallen to half (if not set)
   float routeHalfWidth = 1.6f;     // the trailer cuts inside curves: routes keep this clear
   float leadIn = 40.0f;            // straight before the stop: the trailer squares up on it
-  float placeLeadIn = 50.0f;    // ... onto the trailer place, which takes 2 degrees only: the turn
-                                // onto the straight eats its first 15 m
-  float startAhead = 10.0f;     // the yard route starts this far ahead of the root
-  float openRunUp = 20.0f;      // the straight runs on this far back in open ground
-  float halfLength = 8.0f;      // the lead-in is checked this far either side of the root
+  float headOnLeadIn = 28.0f;      // ... in line ahead of the straddle carrier (not a place)
+  float placeLeadIn = 50.0f;  // ... onto the trailer place, which takes 2 degrees only: the turn
+                              // onto the straight eats its first 15 m
+  float startAhead = 10.0f;   // the yard route starts this far ahead of the root
+  float openRunUp = 20.0f;    // the straight runs on this far back in open ground
+  float halfLength = 8.0f;    // the lead-in is checked this far either side of the root
+  // Into a crane's truck lane the truck drives on its own line, the box over it, with nothing to
+  // keep clear on one side more than the other: the lane may run past a crane's leg on either
+  // side, so the lead-in is checked on the line itself (beside a machine, 1 m out from it).
+  float laneOuterSide = 0.0f;
+  // A grid route that comes to the RTG lane's straight from its far side (turning onto it by
+  // more than this, degrees) asks for a hairpin the rig cannot take round the block's end: the
+  // pose search's way onto the straight is driven instead. The route's heading is read this far
+  // back from the straight's start. (On the open quay the rig cuts such a turn and lines up on
+  // the long straight in time.)
+  float hairpinTurn = 100.0f;
+  float arrivalSight = 6.0f;
+  // A route this close to the ship crane's legs (where they stand now) runs into them: the
+  // trailer cuts inside a curve by a metre and more.
+  float legClearance = 3.0f;
   float cruise = 26.0f;         // km/h on the route
   float leadInSpeed = 18.0f;    // km/h on the final straight
   float crawl = 1.6f;           // km/h over the last metre
@@ -75,7 +91,11 @@ struct Tuning {
   float pedalTrimRate = 0.12f;   // pedal added per second and km/h of shortfall
   float cancelSeconds = 2.0f;    // a countdown gone for this long: stop again
   float handOverRadius = 10.0f;  // the switch key boards a machine this close
-  float movedFrom = 2.0f;        // a machine this far from its start is not where routes know
+  // ... the ship-to-shore crane within 50 m of its root, high up on its portal: kept a little
+  // inside it, for the tractor that stops a little off its mark.
+  float shipBoardRadius = 47.0f;
+  const char* quayLane = "stsLaneB";  // the quay lane between the crane's legs, under its trolley
+  float movedFrom = 2.0f;             // a machine this far from its start is not where routes know
   int maxAttempts = 5;
 };
 constexpr Tuning kT{};
@@ -97,6 +117,31 @@ SceneObject* FindDescendant(SceneObject* o, const std::string& name) {
     if (SceneObject* f = FindDescendant(&c->gameObject(), name)) return f;
   }
   return nullptr;
+}
+
+// Where the box stops under the ship-to-shore crane, read from the level as a player sees it:
+// the quay lane under the crane's trolley, level with the crane's job in the ship (the lit
+// destination for a loaded truck, the marked box for an empty one), within the rails' travel
+// and the switch key's reach of the crane where it stands.
+HandOverMark ShipCraneMark(const GameController& gc, bool loaded) {
+  const ShipCraneController* sc = gc.shipCraneScript.get();
+  const SceneObject* crane = gc.vehicles[kShipCrane].obj.get();
+  if (!sc || !crane || !gc.yard) return {};
+  const SurfaceData* lane = nullptr;
+  for (const SurfaceData& s : gc.yard->surfaces)
+    if (s.name == kT.quayLane) lane = &s;
+  if (!lane) return {};
+  ShipCraneReach r;
+  r.laneX = lane->area.pose.position.x;
+  r.railMin = sc->initialPosition.z + sc->railBackLimit;
+  r.railMax = sc->initialPosition.z + sc->railForwardLimit;
+  r.craneRoot = crane->transform().position();
+  r.boardRadius = kT.shipBoardRadius;
+  r.boxBehind = gc.yard->truck.trailerBehind;
+  r.groundY = gc.yard->groundY;
+  const SceneObject* job = (loaded ? gc.target2 : gc.target1).get();
+  const float jobZ = job ? job->transform().position().z : r.craneRoot.z;
+  return ShipCraneStop(jobZ, r);
 }
 
 const char* PhaseName(TruckDriver::Phase p) {
@@ -187,12 +232,16 @@ float TruckDriver::HalfLockSpeed() const {
 }
 
 bool TruckDriver::Plan(GameController& gc) {
-  if (!routes_ && gc.yard) {
-    RouteTuning rt;
-    rt.halfWidth = kT.routeHalfWidth;
-    routes_ = std::make_unique<YardRoutes>(*gc.yard, kPortTruck, rt);
+  RouteTuning rt;
+  rt.halfWidth = kT.routeHalfWidth;
+  if (!routes_ && gc.yard) routes_ = std::make_unique<YardRoutes>(*gc.yard, kPortTruck, rt);
+  if (!headOnRoutes_ && gc.yard && next_ == kStraddle && step_.to == SetDownAt::kNextMachine) {
+    YardData open = *gc.yard;
+    open.machines[kStraddle].footprint.clear();
+    headOnRoutes_ = std::make_unique<YardRoutes>(open, kPortTruck, rt);
   }
-  if (routes_ && gc.yard) KeepClearOfMovedMachines(gc);
+  if (routes_ && gc.yard) KeepClearOfMovedMachines(gc, *routes_);
+  if (headOnRoutes_ && gc.yard) KeepClearOfMovedMachines(gc, *headOnRoutes_);
   // The box stands this far along the tractor from its root when the trailer is straight.
   const float behind = gc.yard ? gc.yard->truck.trailerBehind : 6.4f;
 
@@ -218,6 +267,8 @@ bool TruckDriver::Plan(GameController& gc) {
   t.startAhead = kT.startAhead;
   t.openRunUp = kT.openRunUp;
   t.halfLength = kT.halfLength;
+  if (step_.to == SetDownAt::kNextMachine && (next_ == kRtgCrane || next_ == kShipCrane))
+    t.outerSide = kT.laneOuterSide;
   t.reverseAlignment = 2.0f;  // never back a trailer up along a route
 
   auto plan = [&](Vec2 mark, Vec2 axis) {
@@ -243,31 +294,64 @@ bool TruckDriver::Plan(GameController& gc) {
     if (SceneObject* s = FindDescendant(goalObj_.get(), "Spreader"))
       spreaderAlong = m.inverseTransformPoint(s->transform().position()).z;
     const Vec2 mPos = Xz(m.position()), mFwd = Unit(Xz(m.forward()));
+    if (next_ == kShipCrane) {
+      const HandOverMark h = ShipCraneMark(gc, loaded);
+      if (!h.ok) {
+        Log::Warning("autoplay: no stop on the quay lane within the ship crane's reach");
+        return false;
+      }
+      a = plan(h.mark, h.axis);
+      mark_ = h.mark;
+      if (!a.ok) return false;
+    }
+    // In line ahead of the straddle carrier, facing it, where the way there comes in from ahead
+    // (a truck that would pass the carrier to turn round stops beside it instead). The carrier
+    // takes the trailer as it stands: a shorter straight does.
+    if (headOnRoutes_) {
+      const HandOverMark h = StraddleHeadOnMark(mPos, mFwd);
+      SideApproachTuning ht = t;
+      ht.leadIn = kT.headOnLeadIn;
+      const SideApproach b =
+          PlanSideApproach(headOnRoutes_.get(), v_.pos, v_.fwd, h.mark, h.axis, along, ht);
+      const bool facing = b.ok && glm::dot(b.parkFwd, mFwd) < -0.99f;
+      Log::Debug(
+          std::string("autoplay: the truck stops ") +
+          (facing ? "in line ahead of the straddle carrier" : "beside the straddle carrier"));
+      if (facing) a = b, mark_ = h.mark;
+    }
     auto room = [&](Vec2 p) { return routes_ ? routes_->Clearance(p) : 0.0f; };
     // The mark may depend on the way the truck comes in: plan for the way it faces, and again
     // for the other way if the plan turned it round.
     Vec2 heading = glm::dot(v_.fwd, mFwd) >= 0 ? mFwd : -mFwd;
-    HandOverMark h = next_ == kRtgCrane
-                         ? LaneMarkUnder(mPos, mFwd)
-                         : HandOverMarkFor(next_, mPos, mFwd, spreaderAlong, heading, room);
-    if (!h.ok) {
-      Log::Warning("autoplay: the truck has no way to hand its box to machine " +
-                   std::to_string(next_));
-      return false;
-    }
-    a = plan(h.mark, h.axis);
-    mark_ = h.mark;
-    if (a.ok && glm::dot(a.parkFwd, heading) < 0) {
-      const HandOverMark o =
-          next_ == kRtgCrane ? h
-                             : HandOverMarkFor(next_, mPos, mFwd, spreaderAlong, -heading, room);
-      if (glm::length(o.mark - h.mark) > 0.01f) {
-        SideApproach b = plan(o.mark, o.axis);
-        if (b.ok && glm::dot(b.parkFwd, heading) < 0) a = b, mark_ = o.mark;
+    if (!a.ok) {
+      HandOverMark h = next_ == kRtgCrane
+                           ? LaneMarkUnder(mPos, mFwd)
+                           : HandOverMarkFor(next_, mPos, mFwd, spreaderAlong, heading, room);
+      if (!h.ok) {
+        Log::Warning("autoplay: the truck has no way to hand its box to machine " +
+                     std::to_string(next_));
+        return false;
+      }
+      a = plan(h.mark, h.axis);
+      mark_ = h.mark;
+      if (a.ok && glm::dot(a.parkFwd, heading) < 0) {
+        const HandOverMark o =
+            next_ == kRtgCrane ? h
+                               : HandOverMarkFor(next_, mPos, mFwd, spreaderAlong, -heading, room);
+        if (glm::length(o.mark - h.mark) > 0.01f) {
+          SideApproach b = plan(o.mark, o.axis);
+          if (b.ok && glm::dot(b.parkFwd, heading) < 0) a = b, mark_ = o.mark;
+        }
       }
     }
   }
   if (!a.ok) return false;
+  if (step_.to == SetDownAt::kNextMachine && next_ == kRtgCrane) DrivableArrival(a);
+  // A way past the ship crane's legs where they stand now: planned again round them.
+  if (routes_ && ShipCraneLegsNear(gc, a.route) && KeepClearOfTheShipCrane(gc, *routes_)) {
+    Log::Debug("autoplay: the truck's way runs by the ship crane's legs; planning round them");
+    return Plan(gc);
+  }
   route_ = a.route;
   progress_ = 0;
   leadInFrom_ = route_.size() > a.leadInPoints ? route_.size() - a.leadInPoints : 0;
@@ -282,9 +366,93 @@ bool TruckDriver::Plan(GameController& gc) {
   return true;
 }
 
+// The ship-to-shore crane runs along its rails to its job: its legs stand on the quay where the
+// crane stopped, not where the routes have them. (Its old place stays blocked: no route needs
+// it.) Only a way that runs by them is planned again: the legs' margins would bend every other.
+static std::vector<BoxArea> ShipCraneLegsNow(const GameController& gc) {
+  const SceneObject* crane = gc.vehicles[kShipCrane].obj.get();
+  if (!crane || !gc.yard) return {};
+  const MachinePlacement& start = gc.yard->machines[kShipCrane];
+  const Vec3 at = crane->transform().position();
+  if (glm::length(Xz(at) - Xz(start.start.position)) < kT.movedFrom) return {};
+  Pose now = start.start;
+  now.position = at;
+  std::vector<BoxArea> legs;
+  for (const BoxArea& f : start.footprint) legs.push_back(PlaceBox(now, f));
+  return legs;
+}
+
+bool TruckDriver::ShipCraneLegsNear(const GameController& gc,
+                                    const std::vector<Vec2>& route) const {
+  if (next_ == kShipCrane || route.size() < 2) return false;
+  for (const BoxArea& b : ShipCraneLegsNow(gc)) {
+    const Quat inv = glm::inverse(b.pose.rotation());
+    auto near = [&](Vec2 p) {
+      const Vec3 l = inv * (Vec3(p.x, b.pose.position.y, p.y) - b.pose.position);
+      const float dx = std::max(0.0f, std::fabs(l.x) - 0.5f * b.size.x);
+      const float dz = std::max(0.0f, std::fabs(l.z) - 0.5f * b.size.z);
+      return std::hypot(dx, dz) < kT.legClearance;
+    };
+    for (size_t i = 1; i < route.size(); ++i) {
+      const float l = glm::length(route[i] - route[i - 1]);
+      for (float s = 0; s < l; s += 1.0f)
+        if (near(route[i - 1] + (route[i] - route[i - 1]) * (s / l))) return true;
+    }
+  }
+  return false;
+}
+
+bool TruckDriver::KeepClearOfTheShipCrane(const GameController& gc, YardRoutes& routes) {
+  const SceneObject* crane = gc.vehicles[kShipCrane].obj.get();
+  const std::vector<BoxArea> legs = ShipCraneLegsNow(gc);
+  if (!crane || legs.empty()) return false;
+  const Vec3 at = crane->transform().position();
+  if (glm::length(Xz(at) - shipCraneBlockedAt_) < kT.movedFrom) return false;  // known already
+  shipCraneBlockedAt_ = Xz(at);
+  for (const BoxArea& b : legs) {
+    const Quat q = b.pose.rotation();
+    const bool alongZ = b.size.z >= b.size.x;
+    const Vec2 dir = Unit(Xz(q * (alongZ ? Vec3(0, 0, 1) : Vec3(1, 0, 0))));
+    const float length = alongZ ? b.size.z : b.size.x;
+    const float r = 0.5f * (alongZ ? b.size.x : b.size.z);
+    const Vec2 c = Xz(b.pose.position);
+    for (float s = -0.5f * length + r; s <= 0.5f * length - r + 0.01f; s += r)
+      routes.BlockContact(c + dir * s, r);
+  }
+  Log::Debug("autoplay: the truck keeps clear of the ship crane's legs at z " +
+             std::to_string(at.z));
+  return true;
+}
+
+void TruckDriver::DrivableArrival(SideApproach& a) const {
+  if (!routes_ || a.reversePoints > 0 || !a.poseHeadings.empty()) return;
+  if (a.route.size() < a.leadInPoints + 2) return;
+  const size_t lead = a.route.size() - a.leadInPoints;
+  size_t back = lead - 1;
+  while (back > 0 && glm::length(a.route[lead] - a.route[back]) < kT.arrivalSight) --back;
+  const Vec2 in = Unit(a.route[lead] - a.route[back]);
+  if (glm::dot(in, a.parkFwd) > std::cos(kT.hairpinTurn * kDeg2Rad)) return;
+  PoseRouteTuning pt;
+  pt.centreAhead = -kT.rearAxleBehind;
+  pt.halfLength = kT.halfLength;
+  pt.maxReverse = 0.0f;  // a trailer is never backed along a route
+  // Onto the straight where it starts in the open ground before the lane: the rig that comes
+  // out of the turn a little wide has the run-up to line up on before the block's corner.
+  const PoseRoute pr = routes_->PlanPose(v_.pos, v_.fwd, a.route[lead], a.parkFwd, pt);
+  if (!pr.ok || pr.reversePoints > 0 || pr.route.empty()) {
+    Log::Debug("autoplay: the truck's way onto its lane turns back on itself; no drivable one");
+    return;
+  }
+  std::vector<Vec2> r = pr.route;
+  r.insert(r.end(), a.route.begin() + long(lead) + 1, a.route.end());
+  a.route = std::move(r);
+  a.departurePoints = a.taperPoints = 0;
+  Log::Debug("autoplay: the truck comes onto its lane in arcs it can drive");
+}
+
 // The routes know the machines where they start. One that has come up to the truck (to load
 // it) stands where the truck drives off: its footprint where it is now goes into the grid too.
-void TruckDriver::KeepClearOfMovedMachines(const GameController& gc) {
+void TruckDriver::KeepClearOfMovedMachines(const GameController& gc, YardRoutes& routes) {
   for (int i = 0; i < kVehicleCount; ++i) {
     if (i == kPortTruck || i == next_ || !gc.vehicles[size_t(i)].driving) continue;
     const SceneObject* o = gc.vehicles[size_t(i)].obj.get();
@@ -307,7 +475,7 @@ void TruckDriver::KeepClearOfMovedMachines(const GameController& gc) {
       const float r = 0.5f * (alongZ ? b.size.x : b.size.z);
       const Vec2 c = Xz(b.pose.position);
       for (float s = -0.5f * length + r; s <= 0.5f * length - r + 0.01f; s += r)
-        routes_->BlockContact(c + dir * s, r);
+        routes.BlockContact(c + dir * s, r);
       Log::Debug("autoplay: the truck keeps clear of machine " + std::to_string(i) + " at (" +
                  std::to_string(c.x) + ", " + std::to_string(c.y) + ")");
     }
@@ -550,8 +718,11 @@ void TruckDriver::Drive(GameController& gc, float dt, KeyWriter& keys) {
         break;
       }
       if (std::fabs(along) < kT.acceptAlong && std::fabs(across) < kT.acceptAcross) {
-        const float d = glm::length(Xz(goalObj_->transform().position()) - v_.pos);
-        if (d >= kT.handOverRadius)
+        const float d =
+            next_ == kShipCrane
+                ? glm::length(goalObj_->transform().position() - root_->transform().position())
+                : glm::length(Xz(goalObj_->transform().position()) - v_.pos);
+        if (d >= (next_ == kShipCrane ? kT.shipBoardRadius : kT.handOverRadius))
           Log::Warning("autoplay: the truck stands " + std::to_string(d) +
                        " m from the next machine, beyond the switch radius");
         Enter(Phase::kHandOver);

@@ -25,6 +25,7 @@
 namespace qs {
 
 class YardRoutes;
+struct SideApproach;
 class TrailerController;
 
 class TruckDriver : public MachineDriver {
@@ -61,7 +62,13 @@ class TruckDriver : public MachineDriver {
   bool Look(GameController& gc, float dt);
   // Where the box goes, and the route there; false while there is nothing to go to.
   bool Plan(GameController& gc);
-  void KeepClearOfMovedMachines(const GameController& gc);
+  void KeepClearOfMovedMachines(const GameController& gc, YardRoutes& routes);
+  // Whether a route runs by the ship crane's legs where the crane stands now, off its start; and
+  // those legs into the routes (false when they are there already).
+  bool ShipCraneLegsNear(const GameController& gc, const std::vector<Vec2>& route) const;
+  bool KeepClearOfTheShipCrane(const GameController& gc, YardRoutes& routes);
+  // Where the planned way turns onto the lead-in tighter than the rig can, the pose search's.
+  void DrivableArrival(SideApproach& a) const;
   enum class Progress { kGoing, kArrived, kStuck };
   Progress Follow(float dt, KeyWriter& keys);
   void Steer(float curvature, KeyWriter& keys);
@@ -89,6 +96,9 @@ class TruckDriver : public MachineDriver {
   Ref<SceneObject> box_;      // the box on the trailer, when it carries one
   Ref<SceneObject> goalObj_;  // the trailer place, or the next machine's root
   std::unique_ptr<YardRoutes> routes_;
+  // ... and without the straddle carrier where it starts, for a stop in line ahead of it: the
+  // truck's nose comes up to its frame, inside the margin the routes keep round it.
+  std::unique_ptr<YardRoutes> headOnRoutes_;
   std::vector<Vec2> route_;
   size_t progress_ = 0;
   size_t leadInFrom_ = 0;  // route_ from here on is the final straight
@@ -96,7 +106,8 @@ class TruckDriver : public MachineDriver {
   Vec2 mark_{0.0f};         // where the box stops
   float stopShort_ = 0.0f;  // ... less this much along the line
   Vec2 unstickFrom_{0.0f};
-  bool craneSeen_ = false;  // the crane has taken over since the truck stopped
+  bool craneSeen_ = false;         // the crane has taken over since the truck stopped
+  Vec2 shipCraneBlockedAt_{1e9f};  // where the ship crane's legs were last put into the routes
 };
 
 }  // namespace qs

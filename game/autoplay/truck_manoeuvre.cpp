@@ -13,6 +13,12 @@ Vec2 Unit(Vec2 v) {
   return l > 1e-6f ? v / l : Vec2(0, 1);
 }
 constexpr float kMsToKmh = 3.6f;
+// The reachstacker's box on the trailer this far ahead of its root: 7.5 m is its reach, the
+// rest a straight run-up with room to take out the stop's error; the roots stay about 13 m
+// apart, inside the 20 m from which the switch key boards it.
+constexpr float kReachstackerAhead = 12.0f;
+// ... or behind it: the trailer 9 m clear of its counterweight, the roots about 16 m apart.
+constexpr float kReachstackerBehind = 15.0f;
 }  // namespace
 
 HandOverMark HandOverMarkFor(int machine, Vec2 pos, Vec2 fwd, float spreaderAlong,
@@ -40,9 +46,29 @@ HandOverMark HandOverMarkFor(int machine, Vec2 pos, Vec2 fwd, float spreaderAlon
       m.ok = true;
       break;
     }
+    case kReachstacker: {
+      // It lifts over its nose with the box lying across it: the trailer crosses square in
+      // front of it, far enough out that the tractor clears its lowered spreader, and it drives
+      // straight up; or, where that is the narrower ground (a machine at a lane's mouth), across
+      // behind it, and it comes round to the trailer.
+      const Vec2 ahead = pos + fwd * kReachstackerAhead, behind = pos - fwd * kReachstackerBehind;
+      m.mark = room && room(behind) > room(ahead) ? behind : ahead;
+      m.axis = right;
+      m.ok = true;
+      break;
+    }
     default:
       break;
   }
+  return m;
+}
+
+HandOverMark StraddleHeadOnMark(Vec2 pos, Vec2 fwd, const HandOverTuning& t) {
+  HandOverMark m;
+  fwd = Unit(fwd);
+  m.mark = pos + fwd * t.straddleAhead;
+  m.axis = fwd;
+  m.ok = true;
   return m;
 }
 
@@ -53,6 +79,23 @@ HandOverMark LaneMarkUnder(Vec2 pos, Vec2 fwd, const HandOverTuning& t) {
   fwd = Unit(fwd);
   m.mark = pos + RightOf(fwd) * t.rtgLaneAcross;
   m.axis = fwd;
+  m.ok = true;
+  return m;
+}
+
+HandOverMark ShipCraneStop(float jobZ, const ShipCraneReach& r) {
+  HandOverMark m;
+  // The tractor's root, 3D, may be no further than the radius from the crane's: what is left of
+  // it along the lane once across and up are taken, less the box's offset either way.
+  const float across = r.laneX - r.craneRoot.x, up = r.craneRoot.y - r.groundY;
+  const float flat = r.boardRadius * r.boardRadius - across * across - up * up;
+  if (flat <= 0.0f) return m;
+  const float along = std::sqrt(flat) - r.boxBehind;
+  const float lo = std::max(r.railMin, r.craneRoot.z - along);
+  const float hi = std::min(r.railMax, r.craneRoot.z + along);
+  if (lo > hi) return m;
+  m.mark = Vec2(r.laneX, std::clamp(jobZ, lo, hi));
+  m.axis = Vec2(0, 1);
   m.ok = true;
   return m;
 }

@@ -28,6 +28,12 @@ struct HandOverTuning {
   // tail is free for the carrier to come round to.
   float straddleSide = 7.0f;
   float straddleBehind = 3.2f;
+  // ... or, where the way up to it is open, in line ahead of it facing it: the carrier drives
+  // straight on over the tractor onto the box and on off the trailer's tail, with no loop round
+  // to the tail. The box's centre this far ahead of the carrier's root: the tractor's nose (3 m
+  // ahead of its root, the box 6.4 m behind it) a metre clear of the carrier's frame, its root
+  // about 8.5 m from the carrier's.
+  float straddleAhead = 14.9f;
   // RTG crane: its truck lane runs this far to the right of its middle (its trolley reaches it).
   float rtgLaneAcross = 8.3f;
 };
@@ -47,9 +53,31 @@ HandOverMark HandOverMarkFor(int machine, Vec2 pos, Vec2 fwd, float spreaderAlon
                              Vec2 truckHeading, const std::function<float(Vec2)>& room,
                              const HandOverTuning& t = {});
 
+// Where the trailer's box must stand for the straddle carrier at `pos` facing `fwd` to take it
+// by driving straight ahead: in line ahead of it, the truck facing the carrier (-fwd).
+HandOverMark StraddleHeadOnMark(Vec2 pos, Vec2 fwd, const HandOverTuning& t = {});
+
 // Where the trailer's box must stand in the truck lane of an RTG crane standing at `pos` facing
 // `fwd`, for the crane to take the box off the trailer or set one on it.
 HandOverMark LaneMarkUnder(Vec2 pos, Vec2 fwd, const HandOverTuning& t = {});
+
+// What the ship-to-shore crane reaches of the quay lane it works, all in world metres: the
+// lane's middle across (x), the rails' travel for the spreader (z), and where the crane stands
+// now, from which the switch key boards it from the tractor only within `boardRadius`.
+struct ShipCraneReach {
+  float laneX = 0.0f;
+  float railMin = 0.0f, railMax = 0.0f;
+  Vec3 craneRoot{0.0f};
+  float boardRadius = 0.0f;
+  float boxBehind = 6.4f;  // the trailer's box behind the tractor's root
+  float groundY = 0.0f;
+};
+
+// Where the trailer's box must stand on the quay lane for the crane to work the box whose place
+// in the ship is at `jobZ` along the rails: level with it, so the crane runs no further than it
+// must, but inside the rails' travel and near enough that the tractor (facing either way along
+// the lane) can board the crane where it stands. Not ok when no point of the lane is both.
+HandOverMark ShipCraneStop(float jobZ, const ShipCraneReach& r);
 
 // Pure pursuit for a tractor: the curvature (1/m, positive to the right) that takes its rear
 // axle at `rear`, heading `fwd`, through `aim`.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/frame_loop.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -191,14 +192,28 @@ void AdSnapshot::Draw(UiDrawContext& ctx, const UiLayout& /*layout*/) {
 
 // ---- The cards -------------------------------------------------------------------------------
 
+// A view that goes hands its place to the next scene's (see AdService::HandOverView): the
+// scenes change after the frame's end, the next scene's cards attach as it starts, and at the
+// end of that first frame the old view lets go. The ad on screen thus stays up across "main
+// menu" or a restart, and ends only when no scene with cards follows.
+namespace {
+class ViewSettler : public EngineModule {
+ public:
+  void OnEndFrame() override { AdService::Get().SettleViews(); }
+};
+ViewSettler sViewSettler;
+}  // namespace
+
 void AdCards::Start() {
   if (!attached_) AdService::Get().AttachView();
   attached_ = true;
 }
 
 void AdCards::OnDestroy() {
-  if (attached_) AdService::Get().DetachView();
+  if (!attached_) return;
   attached_ = false;
+  AdService::Get().HandOverView();
+  FrameLoop::AddModule(&sViewSettler);
 }
 
 bool AdCards::cardShowing() const {

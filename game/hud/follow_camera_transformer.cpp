@@ -1,5 +1,7 @@
 #include "game/hud/follow_camera_transformer.h"
 
+#include <cmath>
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -18,6 +20,22 @@ void Show(const Ref<SceneObject>& o, bool on) {
   if (o) o->SetActive(on);
 }
 }  // namespace
+
+bool DoubleTapJudge::Feed(const std::vector<PointerPress>& presses, bool touchScreen,
+                          double pollTime) {
+  for (const PointerPress& p : presses) {
+    const bool tap = p.button < 0 ? p.fingersDown == 1 : !touchScreen && p.button <= 1;
+    if (!tap) continue;
+    const double at = pollTime - double(p.ago);
+    // Presses arrive in event order; a stamp a little out of order still counts as close.
+    if (std::abs(at - lastTap_) < kWindow) {
+      Reset();
+      return true;
+    }
+    lastTap_ = at;
+  }
+  return false;
+}
 
 void FollowCameraTransformer::OffsetFor(const std::string& tag, bool fromTop, Vec3* offset,
                                         Vec3* euler) {
@@ -156,25 +174,17 @@ void FollowCameraTransformer::Update() {
     listIndex += 1;
   }
 
-  // Taps: a single new touch, or a press of the first two pointer buttons.
-  int taps = 0;
-  if (Input::touchCount() == 1 && Input::GetTouch(0).phase == TouchPhase::Began)
-    ++taps;
-  else if (Input::GetMouseButtonDown(0) || Input::GetMouseButtonDown(1))
-    ++taps;
-  tapCount += taps;
-  if (tapCount >= 1) doubleTapTimer += dt;
   // Beside the double tap: the space bar, or a gamepad's south button (its "A").
   bool padSkip = false;
   for (int pad = 0; pad < Input::kMaxGamepads; ++pad)
     padSkip = padSkip || Input::GetGamepadButtonDown(GamepadButton::A, pad);
-  if (tapCount >= 2 || Input::GetKeyDown(kSkipKey) || padSkip) {
-    tapCount = 0;
-    doubleTapTimer = 0;
+  const bool doubleTapped =
+      doubleTap.Feed(Input::pressesThisFrame(), Input::touchSupported(), Time::unscaledTime());
+  if (doubleTapped || Input::GetKeyDown(kSkipKey) || padSkip) {
+    doubleTap.Reset();
     Skip();
     return;
   }
-  if (doubleTapTimer > 0.5f) tapCount = 0, doubleTapTimer = 0;
 
   if (readyStop) {
     if (stopDuration > 0) {

@@ -4,16 +4,37 @@
 // A double tap (or the space bar, or a gamepad's south button) ends it at once.
 #pragma once
 
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/input/pointer.h"
 
 namespace qs {
 
 class Camera;
 class GameController;
+
+// The double tap, judged by when the presses happened, not by the frames that delivered them:
+// on a slow phone both taps may arrive in one frame, or in two frames far apart in wall time.
+// A tap is a finger going down alone on the screen; without a touch screen, a press of the left
+// or right pointer button (a touch screen's own pointer buttons are its fingers' echoes).
+class DoubleTapJudge {
+ public:
+  // The two taps of a double tap lie less than this apart.
+  static constexpr double kWindow = 0.5;
+  // One frame's presses (Input::pressesThisFrame), with the real time of the frame's poll (each
+  // press happened `ago` before it). True when a double tap completed; the judge starts afresh.
+  bool Feed(const std::vector<PointerPress>& presses, bool touchScreen, double pollTime);
+  void Reset() { lastTap_ = kNever; }
+
+ private:
+  static constexpr double kNever = -std::numeric_limits<double>::infinity();
+  double lastTap_ = kNever;
+};
 
 class FollowCameraTransformer : public ComponentT<FollowCameraTransformer> {
  public:
@@ -28,8 +49,7 @@ class FollowCameraTransformer : public ComponentT<FollowCameraTransformer> {
   float stopDuration = 0.0f;
   int listIndex = 0;
   bool active = false;
-  float doubleTapTimer = 0.0f;
-  int tapCount = 0;
+  DoubleTapJudge doubleTap;
   std::string messageString;
   Vec3 cameraFirstPosition{0.0f};
   Vec3 cameraVector{0.0f};

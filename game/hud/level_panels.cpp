@@ -28,6 +28,7 @@
 #include "engine/ui/ui_shapes.h"
 #include "game/flow/display_texts.h"
 #include "game/flow/game_controller.h"
+#include "game/flow/game_scene_loader.h"
 #include "game/hud/alert_visibility_changer.h"
 #include "game/hud/damage_panel.h"
 #include "game/hud/hud_indicators.h"
@@ -469,7 +470,13 @@ struct Builder {
   }
   // A pill of amber with dark text, centred on a card's top edge: "LEVEL 5". The word is a
   // label of its own; the returned text holds the number alone, as the level set-up writes it.
-  UiText* Badge(SceneObject* card, float width, const std::string& word) const {
+  // The test drive has no number: its name fills the pill instead.
+  UiText* LevelBadge(SceneObject* card) const {
+    if (GameSceneLoader::LevelNumber != -1) return Badge(card, 240, T("levelName"));
+    return Badge(card, 300, T("testDriveButton"), true);
+  }
+  UiText* Badge(SceneObject* card, float width, const std::string& word,
+                bool wordOnly = false) const {
     UiRect* r = Rect(card, "Badge", {0.5f, 1}, {0.5f, 0.5f}, {0, -2}, {width, 52});
     Fill(r, Shade(look::kAmber, 0.75f), 26);
     UiRect* face = Stretch(&r->gameObject(), "Face");
@@ -477,10 +484,10 @@ struct Builder {
     face->anchoredPosition = {0, 1};
     Fill(face, look::kAmber, 24);
     UiRect* label = Stretch(&face->gameObject(), "Label");
-    label->SetAnchors({0, 0}, {0.64f, 1});
+    label->SetAnchors({0, 0}, {wordOnly ? 1.0f : 0.64f, 1});
     label->sizeDelta = {-16, -6};
-    label->anchoredPosition = {8, 0};
-    Text(label, word, 28, look::kInk, TextAlignH::Right);
+    label->anchoredPosition = {wordOnly ? 0.0f : 8.0f, 0};
+    Text(label, word, 28, look::kInk, wordOnly ? TextAlignH::Center : TextAlignH::Right);
     UiRect* number = Stretch(&face->gameObject(), "Number");
     number->SetAnchors({0.66f, 0}, {1, 1});
     number->sizeDelta = {-12, -6};
@@ -562,7 +569,7 @@ void BuildPause(const Builder& b, SceneObject* root, LevelPanels& p) {
   SceneObject* layer = b.Layer(root, "PausePanel", true);
   p.pausePanel = layer;
   SceneObject* card = b.Card(layer, {0, 0}, {760, 400});
-  p.pausePanelLevelText = b.Badge(card, 240, b.T("levelName"));
+  p.pausePanelLevelText = b.LevelBadge(card);
   b.TextAt(card, "Title", {0, 122}, {680, 70}, b.T("pauseTitle"), 56, look::kText)->shadowColor =
       look::kShadow;
   p.pausePanelTimeText =
@@ -600,7 +607,7 @@ void BuildLevelEnd(const Builder& b, SceneObject* root, LevelPanels& p) {
       0.25f, 0, 0, 0.5f};
   b.AddIcon(out, Icon::Clock, {-370, -8}, 50, look::kText, look::kRed);
   b.AddIcon(out, Icon::Clock, {370, -8}, 50, look::kText, look::kRed);
-  p.levelEndPanelLevelText = b.Badge(card, 240, b.T("levelName"));
+  p.levelEndPanelLevelText = b.LevelBadge(card);
 
   UiText *v = nullptr, *pts = nullptr;
   const std::string zero = "0 " + b.T("pointName");

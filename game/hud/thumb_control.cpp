@@ -173,10 +173,15 @@ float ThumbControl::CanvasScale() const {
   return 1.0f;
 }
 
+// A finger that lifted this frame is no longer on the screen for the thumbs: on a slow phone
+// one thumb lifting and the other pressing often fall into one frame, and the press must count
+// the fingers still down, not the one going.
 std::vector<Vec2> ThumbControl::CanvasTouches() const {
   const float s = CanvasScale();
   std::vector<Vec2> out;
-  for (const Touch& t : Input::touches()) out.push_back(t.position / s);
+  for (const Touch& t : Input::touches())
+    if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
+      out.push_back(t.position / s);
   return out;
 }
 

@@ -115,7 +115,8 @@ void GameController::StartLevel(int level) {
   // --- Opening part.
   followCamObjList.clear();
   allowedVehiclesList.clear();
-  const std::string number = std::to_string(level);
+  // The test drive's badge carries its name, written when the panels were built.
+  const std::string number = level == -1 ? "" : std::to_string(level);
   if (pausePanelLevelText) pausePanelLevelText->text = number;
   if (levelEndPanelLevelText) levelEndPanelLevelText->text = number;
   if (portalCraneScript) portalCraneScript->startAutoDriveActive = false;

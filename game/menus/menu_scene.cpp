@@ -11,6 +11,7 @@
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_rect.h"
 #include "game/flow/game_scene_loader.h"
+#include "game/hud/ad_cards.h"
 #include "game/menus/game_controller_start.h"
 #include "game/menus/menu_widgets.h"
 #include "game/scenes/render_yard.h"
@@ -55,6 +56,8 @@ void BuildMenu(Scene& scene) {
   BuildSettingsScreen(b, canvas, menu);
   BuildHelpScreen(b, canvas, menu);
   BuildMenuPopups(b, canvas, menu);
+  // An interstitial that came up as the player left a level stays up over the menu.
+  BuildAdCards(scene, menu->texts, GameSceneLoader::selectedLanguage);
 }
 
 }  // namespace qs

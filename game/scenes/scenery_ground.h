@@ -1,6 +1,6 @@
 // The yard's floor as a few merged meshes: the asphalt (the land, the yard's ground and every
 // lane), the concrete (stack pads, quay, crane pads) and the paint on them (lane lines, slot
-// and bay lines, block lettering). Each is one draw whatever the yard holds.
+// and bay lines, block lettering), whatever the yard holds; the scenery draws each in tiles.
 #pragma once
 
 #include <memory>

@@ -34,6 +34,11 @@ constexpr Vec2 kWaterDrift{0.011f, 0.004f};
 constexpr float kWaterTile = 36.0f;  // metres of harbour one water picture covers
 // Per metre, squared-exponential: 1.7e-3 leaves 30% of a colour at 650 m and nothing at 1500.
 constexpr float kFogDensity = 0.0017f;
+// The yard's floors, paint, quay edge and masts go in square tiles of this many metres: a view
+// then sets up only the tiles in it, and the tiles beyond the shadows' reach skip the shadow
+// lookup. Smaller tiles cull closer but cost a draw each. The sea stays whole: it lies mostly
+// far off, and in tiles it took a hundred draws more for a few per cent of the pixels.
+constexpr float kSceneryTile = 80.0f;
 
 std::shared_ptr<Material> Textured(const char* name, std::shared_ptr<Texture> tex,
                                    const Vec4& tint = Vec4(1.0f), float specular = 0.06f) {
@@ -115,15 +120,23 @@ class SceneryBuilder {
     o->AddComponent<MeshRenderer>(std::move(mesh), std::move(mat))->castShadows = shadows;
     return o;
   }
+  // A wide mesh as one object per tile, all of the one name and material.
+  void DrawTiled(const char* name, const Mesh& mesh, const std::shared_ptr<Material>& mat,
+                 bool shadows = false) {
+    for (auto& tile : meshes::SplitIntoTiles(mesh, kSceneryTile))
+      Draw(name, std::move(tile), mat, shadows);
+  }
 
-  // The floors and their paint: three draws for the whole yard.
+  // The floors and their paint: three meshes for the whole yard, drawn in tiles.
   void Floors() {
     const scenery::FloorMeshes f = scenery::BuildFloors(yard_, land_, g_);
-    Draw("Asphalt", f.asphalt, Textured("asphalt", scenery::WornAsphalt(), Vec4(1.0f), 0.05f));
-    Draw("Concrete", f.concrete, Textured("concrete", scenery::SlabConcrete(), Vec4(1.0f), 0.06f));
+    DrawTiled("Asphalt", *f.asphalt,
+              Textured("asphalt", scenery::WornAsphalt(), Vec4(1.0f), 0.05f));
+    DrawTiled("Concrete", *f.concrete,
+              Textured("concrete", scenery::SlabConcrete(), Vec4(1.0f), 0.06f));
     auto paint = Textured("paint", scenery::MarkingPaint(), Vec4(1.0f), 0.1f);
     paint->transparent = true;
-    Draw("Paint", f.paint, paint);
+    DrawTiled("Paint", *f.paint, paint);
   }
 
   // The harbour out to the horizon beyond each quay edge, the edge itself, the skyline and
@@ -148,7 +161,7 @@ class SceneryBuilder {
           ->castShadows = false;
       water->AddComponent<scenery::TextureDrift>()->velocity = kWaterDrift;
     }
-    Draw("QuayEdge", scenery::BuildQuayEdge(yard_, land_, g_), k_.Paint({1, 1, 1}, 0.08f));
+    DrawTiled("QuayEdge", *scenery::BuildQuayEdge(yard_, land_, g_), k_.Paint({1, 1, 1}, 0.08f));
     auto hills = k_.Paint({1, 1, 1}, 0.0f);
     Draw("Skyline", scenery::BuildSkyline(land_, g_), hills)
         ->GetComponent<MeshRenderer>()
@@ -267,8 +280,8 @@ class SceneryBuilder {
       add(p, perimeter.height, facing(p));
     poles->Touch();
     lamps->Touch();
-    Draw("LightMasts", poles, k_.Paint({1, 1, 1}, 0.35f), true);
-    Draw("MastLamps", lamps, k_.lamp);
+    DrawTiled("LightMasts", *poles, k_.Paint({1, 1, 1}, 0.35f), true);
+    DrawTiled("MastLamps", *lamps, k_.lamp);
   }
 
   // The container ship: hull, hatch covers under the nine bays, lashing bridges between them,

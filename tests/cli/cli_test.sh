@@ -90,11 +90,11 @@ check "--autoplay cut short says unfinished" \
 # The autoplay plays with no advert loaded: a loaded one would add 120 s to the level's limit.
 err=$("$bin" --autoplay --level 2 --headless --frames 200 --verbose --data-dir "$d" 2>&1 >/dev/null)
 check "--autoplay plays with every advert load failing" grep -q "told to fail every load" <<< "$err"
-# A level the autoplay has no driver for yet (30: the truck, the RTG crane and the reachstacker) is
-# refused with one line.
-err=$("$bin" --level 30 --autoplay --headless --data-dir "$d" 2>&1); code=$?
-check "--autoplay of level 30 exits 3" test $code -eq 3
-check "--autoplay of level 30 says one line" test "$(printf '%s\n' "$err" | wc -l)" -eq 1
+# A level the autoplay has no steps for yet (32: the ship crane onto the truck, the truck to the
+# reachstacker) is refused with one line.
+err=$("$bin" --level 32 --autoplay --headless --data-dir "$d" 2>&1); code=$?
+check "--autoplay of level 32 exits 3" test $code -eq 3
+check "--autoplay of level 32 says one line" test "$(printf '%s\n' "$err" | wc -l)" -eq 1
 
 # The proving ground drives itself headless: through the mark, a turn, a stop, a container let go.
 "$bin" --headless --sandbox --frames 600 --verbose --data-dir "$d" 2> "$work/sandbox.txt"

@@ -9,6 +9,7 @@
 #include "game/flow/game_controller.h"
 #include "game/input/uni_input.h"
 #include "game/vehicles/common/simple_car_controller.h"
+#include "game/vehicles/truck/trailer_controller.h"
 
 namespace qs {
 
@@ -176,7 +177,12 @@ void ReachstackerController::OnAttachKey() {
   GameController* gc = gameRoot.get();
   if (coupling.containerConnected) {
     const bool ontoTrailer = coupling.body && coupling.body->colliderInTrailer;
+    TrailerController* trailer = ontoTrailer ? coupling.body->trailerScript.get() : nullptr;
+    SceneObject* box = coupling.CarriedContainer();
     coupling.Release(gc);
+    // Set on a trailer, the box is the trailer's load: the machine that takes it off next, and
+    // the truck's driver, know it as that.
+    if (trailer && box) trailer->containerObject = box;
     // The spreader still sits on the box just set down: it may not come down further until it
     // has left the trailer.
     if (ontoTrailer) coupling.blockSpreaderDown = true;

@@ -80,8 +80,76 @@ TEST(HandOverMark, StraddleGetsTheTruckBesideItOnTheRoomierSideWithinSwitchReach
 }
 
 TEST(HandOverMark, MachinesThatDoNotTakeFromTheTrailerHaveNone) {
-  for (int m : {kReachstacker, kRtgCrane, kPortTruck, kPortalCrane, kShipCrane})
+  for (int m : {kRtgCrane, kPortTruck, kPortalCrane, kShipCrane})
     EXPECT_FALSE(HandOverMarkFor(m, Vec2(0), Vec2(0, 1), 0, Vec2(0, 1), nullptr).ok) << m;
+}
+
+// The reachstacker lifts over its nose: the trailer crosses square in front of it, or behind it
+// where the ground there is the wider, whichever way the truck comes.
+TEST(HandOverMark, TheReachstackersTrailerCrossesItsNoseOrItsTail) {
+  const Vec2 pos(10, -4), fwd(0, 1);
+  for (bool widerBehind : {false, true}) {
+    SCOPED_TRACE(widerBehind ? "wider behind" : "wider ahead");
+    auto room = [&](Vec2 p) { return (p.y < pos.y) == widerBehind ? 9.0f : 3.0f; };
+    for (Vec2 truck : {Vec2(1, 0), Vec2(-1, 0)}) {
+      const HandOverMark m = HandOverMarkFor(kReachstacker, pos, fwd, 0, truck, room);
+      ASSERT_TRUE(m.ok);
+      EXPECT_NEAR(std::fabs(glm::dot(m.axis, fwd)), 0.0f, 1e-4f);  // square across its line
+      EXPECT_NEAR((m.mark - pos).x, 0.0f, 1e-4f);
+      EXPECT_EQ((m.mark - pos).y < 0, widerBehind);
+      EXPECT_GT(std::fabs((m.mark - pos).y), 8.0f);  // clear of its lowered spreader
+    }
+  }
+}
+
+// Under the ship-to-shore crane, for every job along the ship (and beyond its ends): the box on
+// the lane's middle, inside the rails' travel, and the tractor facing either way along the lane
+// within the switch key's reach of the crane's root high on its portal; level with the job
+// wherever that is possible.
+TEST(ShipCraneStop, LevelWithTheJobWithinTheRailsAndTheSwitchReach) {
+  struct Case {
+    float craneZ;  // where the crane stands now along the rails
+  };
+  for (const Case c : {Case{-18.25f}, Case{40.0f}, Case{-50.0f}}) {
+    ShipCraneReach r;
+    r.laneX = 110.5f;
+    r.railMin = -51.25f;
+    r.railMax = 51.25f;
+    r.craneRoot = Vec3(101.76f, -44.57f, c.craneZ);
+    r.boardRadius = 47.0f;
+    r.groundY = -69.57f;
+    // Whether the box may stand at z: on the rails' travel, the tractor boardable either way.
+    auto fits = [&](float z) {
+      if (z < r.railMin - 1e-3f || z > r.railMax + 1e-3f) return false;
+      for (float facing : {1.0f, -1.0f}) {
+        const Vec3 tractor(r.laneX, r.groundY, z + facing * r.boxBehind);
+        if (glm::length(tractor - r.craneRoot) > r.boardRadius + 1e-3f) return false;
+      }
+      return true;
+    };
+    for (float job = -80.0f; job <= 80.0f; job += 2.5f) {
+      const HandOverMark m = ShipCraneStop(job, r);
+      ASSERT_TRUE(m.ok) << job;
+      EXPECT_FLOAT_EQ(m.mark.x, r.laneX);
+      EXPECT_NEAR(std::fabs(m.axis.y), 1.0f, 1e-5f);
+      EXPECT_TRUE(fits(m.mark.y)) << "job " << job << " crane at " << c.craneZ;
+      // Level with the job where that fits; else as near to it as fits.
+      if (fits(job))
+        EXPECT_NEAR(m.mark.y, job, 1e-3f) << "crane at " << c.craneZ;
+      else
+        EXPECT_FALSE(fits(m.mark.y + (job > m.mark.y ? 0.2f : -0.2f)))
+            << "job " << job << " crane at " << c.craneZ;
+    }
+  }
+  // A crane too far off the lane to board from it has no stop.
+  ShipCraneReach far;
+  far.laneX = 110.5f;
+  far.railMin = -51.25f;
+  far.railMax = 51.25f;
+  far.craneRoot = Vec3(160.0f, -44.57f, 0.0f);
+  far.boardRadius = 47.0f;
+  far.groundY = -69.57f;
+  EXPECT_FALSE(ShipCraneStop(0.0f, far).ok);
 }
 
 TEST(Pursuit, CurvatureTurnsTowardTheAimAndIsZeroOnTheLine) {
@@ -250,9 +318,14 @@ TEST_P(HandOverRun, TheLoadedTruckStandsWhereTheNextMachineTakesTheBox) {
     EXPECT_NEAR(box.x, HandOverTuning{}.sideloaderOffset, 0.5f);
     EXPECT_NEAR(box.z, along, 1.5f);
   } else {
-    // Beside the carrier, clear of it, the trailer's tail free.
-    EXPECT_GT(std::fabs(box.x), 4.5f);
-    EXPECT_LT(std::fabs(box.x), 9.0f);
+    // Beside the carrier, clear of it, the trailer's tail free; or, where the way up to it comes
+    // in from ahead, in line ahead of it for it to drive on over the tractor onto the box.
+    const bool ahead =
+        std::fabs(box.x) < 0.6f && std::fabs(box.z - HandOverTuning{}.straddleAhead) < 1.0f;
+    if (!ahead) {
+      EXPECT_GT(std::fabs(box.x), 4.5f);
+      EXPECT_LT(std::fabs(box.x), 9.0f);
+    }
   }
 }
 
@@ -262,6 +335,54 @@ INSTANTIATE_TEST_SUITE_P(
                     HandOverCase{6, kStraddle, SetDownAt::kDestinationOnLine},
                     HandOverCase{10, kSideloader, SetDownAt::kDestinationOnTrain}),
     [](const auto& i) { return "level" + std::to_string(i.param.level); });
+
+// The ship levels that start with the empty truck: it drives up under the ship-to-shore crane
+// and stops on the quay lane with its box place level with the marked box in the ship, square
+// to the lane, and the switch key boards the crane from there.
+struct ShipStopCase {
+  int level;
+  uint64_t seed;
+};
+void PrintTo(const ShipStopCase& c, std::ostream* os) {
+  *os << "level " << c.level << " seed " << c.seed;
+}
+
+class ShipCraneStopRun : public testing::TestWithParam<ShipStopCase> {};
+
+TEST_P(ShipCraneStopRun, TheTruckStopsUnderTheCraneLevelWithTheMarkedBox) {
+  const ShipStopCase c = GetParam();
+  AutoplayLevel row{c.level,
+                    {{{kPortTruck, PickUpFrom::kNone, SetDownAt::kNextMachine},
+                      {kShipCrane, PickUpFrom::kMarkedInArea, SetDownAt::kTrailer}}}};
+  TruckRun run(row, c.seed);
+  ASSERT_TRUE(run.gc && run.gc->trailerController && run.gc->target1 && run.gc->yard);
+  const Vec3 marked = run.gc->target1->transform().position();
+  const bool boarded =
+      run.fx.runUntil([&] { return run.gc->activeVehicle == kShipCrane; }, kFrames);
+  ASSERT_TRUE(boarded) << "the crane not boarded by " << run.gc->timeElapsed << " s";
+  float laneX = 0.0f;
+  for (const SurfaceData& s : run.gc->yard->surfaces)
+    if (s.name == "stsLaneB") laneX = s.area.pose.position.x;
+  const TrailerController& trailer = *run.gc->trailerController;
+  const Vec3 pivot = trailer.containerPivot->transform().position();
+  const Vec3 axis = trailer.transform().forward();
+  const float yaw = std::atan2(std::fabs(axis.x), std::fabs(axis.z)) / kDeg2Rad;
+  std::printf(
+      "level %d seed %llu: boarded at %.1f s, box place %.2f m off the lane, %.2f m "
+      "from the marked box along the rails, %.1f degrees\n",
+      c.level, static_cast<unsigned long long>(c.seed), run.gc->timeElapsed, pivot.x - laneX,
+      pivot.z - marked.z, yaw);
+  EXPECT_NEAR(pivot.x, laneX, 0.6f);
+  EXPECT_NEAR(pivot.z, marked.z, 0.6f);
+  EXPECT_LT(yaw, 2.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShipCraneStopRun,
+                         testing::Values(ShipStopCase{16, 1}, ShipStopCase{18, 2}),
+                         [](const auto& i) {
+                           return "level" + std::to_string(i.param.level) + "seed" +
+                                  std::to_string(i.param.seed);
+                         });
 
 // The crane delivery levels from the moment the truck has its box, set on the trailer where the
 // truck stands by the machine before it, which still stands there as it left the box: beside the

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "engine/core/scene.h"
 #include "probe.h"
 
@@ -40,9 +43,9 @@ TEST(Scene, InstantiateDeepCopiesAndRemapsInternalReferences) {
   child->transform().setLocalPosition({1, 2, 3});
   auto* rootProbe = tpl->AddComponent<Probe>("root");
   auto* childProbe = child->AddComponent<Probe>("child");
-  rootProbe->buddy = childProbe;       // inside the copied hierarchy: remapped
-  rootProbe->target = child;           // raw pointer inside: remapped
-  childProbe->buddy = outsideProbe;    // outside: kept
+  rootProbe->buddy = childProbe;     // inside the copied hierarchy: remapped
+  rootProbe->target = child;         // raw pointer inside: remapped
+  childProbe->buddy = outsideProbe;  // outside: kept
   childProbe->target = outside;
   tpl->SetActive(false);
 
@@ -88,8 +91,8 @@ TEST(Scene, DestroyTakesEffectAtTheEndOfTheFrameAndHandlesReadAsMissing) {
   EXPECT_FALSE(pa);
   EXPECT_TRUE(pb == nullptr);
   EXPECT_EQ(s.Find("A", true), nullptr);
-  EXPECT_EQ(Journal(), (std::vector<std::string>{"a:OnDisable", "a:OnDestroy", "b:OnDisable",
-                                                 "b:OnDestroy"}));
+  EXPECT_EQ(Journal(),
+            (std::vector<std::string>{"a:OnDisable", "a:OnDestroy", "b:OnDisable", "b:OnDestroy"}));
 }
 
 TEST(Scene, DestroyedTwiceInOneFrameStillEndsOnce) {
@@ -104,8 +107,8 @@ TEST(Scene, DestroyedTwiceInOneFrameStillEndsOnce) {
   s.Destroy(b);   // a child, then its parent
   s.Destroy(a);
   s.FlushDestroyed();
-  EXPECT_EQ(Journal(), (std::vector<std::string>{"a:OnDisable", "a:OnDestroy", "b:OnDisable",
-                                                 "b:OnDestroy"}));
+  EXPECT_EQ(Journal(),
+            (std::vector<std::string>{"a:OnDisable", "a:OnDestroy", "b:OnDisable", "b:OnDestroy"}));
   EXPECT_TRUE(s.objects().empty());
 }
 
@@ -142,6 +145,63 @@ TEST(Scene, ActiveFlagsDriveEnableAndDisable) {
   Journal().clear();
   b->transform().setParent(&off->transform());
   EXPECT_EQ(Journal(), (std::vector<std::string>{"b:OnDisable"}));
+}
+
+// The per-frame passes call exactly the components that are active and enabled after every kind
+// of change, also one made by another component earlier in the same pass.
+TEST(Scene, FramePassesCallExactlyTheActiveComponents) {
+  Scene s("t");
+  SceneObject* a = s.CreateObject("A");
+  SceneObject* b = s.CreateObject("B", &a->transform());
+  SceneObject* off = s.CreateObject("Off");
+  off->SetActive(false);
+  auto* p = b->AddComponent<Probe>("b");
+  s.StartPending();
+  auto called = [&](const char* pass) {
+    Journal().clear();
+    s.FixedStep(0.02f);
+    s.RunUpdate();
+    s.RunLateUpdate();
+    const std::string want = std::string("b:") + pass;
+    return std::count(Journal().begin(), Journal().end(), want) == 1;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"as built", [] {}},
+      {"parent off", [&] { a->SetActive(false); }},
+      {"parent on", [&] { a->SetActive(true); }},
+      {"disabled", [&] { p->setEnabled(false); }},
+      {"enabled", [&] { p->setEnabled(true); }},
+      {"moved under an inactive parent", [&] { b->transform().setParent(&off->transform()); }},
+      {"that parent on", [&] { off->SetActive(true); }},
+      {"that parent off", [&] { off->SetActive(false); }},
+      {"moved back", [&] { b->transform().setParent(&a->transform()); }},
+      {"self off", [&] { b->SetActive(false); }},
+      {"self on", [&] { b->SetActive(true); }},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    st.change();
+    const bool active = p->isActiveAndEnabled();
+    for (const char* pass : {"FixedUpdate", "Update", "LateUpdate"})
+      EXPECT_EQ(called(pass), active) << pass;
+  }
+  // Switched off by a component that runs before it in the same pass.
+  a->AddComponent<Probe>("first", -10);
+  s.StartPending();
+  struct Switcher : ComponentT<Switcher> {
+    SceneObject* victim = nullptr;
+    int executionPriority() const override { return -20; }
+    void Update() override { victim->SetActive(false); }
+  };
+  s.CreateObject("S")->AddComponent<Switcher>()->victim = a;
+  s.StartPending();
+  Journal().clear();
+  s.RunUpdate();
+  EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "b:Update"), 0);
+  EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "first:Update"), 0);
 }
 
 TEST(Scene, ChangeCountMovesWithEveryTransformChangeAndOnlyThen) {

@@ -307,14 +307,13 @@ class Arrow : public testing::Test {
 TEST_F(Arrow, BobsWithinItsRangeWhenFarAndSinksAndStopsWhenNear) {
   const Vec3 far{5, 18, -300};
   const float dt = 1.0f / 60.0f;
-  float lo = 1e9f, hi = -1e9f, spun = 0;
+  float lo = 1e9f, hi = -1e9f;
   for (int i = 0; i < 600; ++i) {
     a->Step(dt, &far);
     const float y = arrow->transform().position().y;
     lo = std::min(lo, y), hi = std::max(hi, y);
     EXPECT_NEAR(arrow->transform().position().x, 5, 1e-4f);
     EXPECT_EQ(arrow->transform().localScale(), Vec3(2.0f));
-    spun += 120 * dt;
   }
   // Both turns of the bob are reached, and it never runs further than one step past them.
   const float step = MoveAndRotateArrow::kFullBobSpeed * dt;

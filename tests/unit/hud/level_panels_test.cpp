@@ -16,6 +16,7 @@
 #include "engine/ui/ui_rect.h"
 #include "game/flow/display_texts.h"
 #include "game/flow/game_controller.h"
+#include "game/flow/game_scene_loader.h"
 #include "game/hud/alert_visibility_changer.h"
 #include "game/hud/level_panels.h"
 #include "game/hud/scroll_text_controller.h"
@@ -80,11 +81,15 @@ class Panels : public testing::Test {
     SceneManager::ClearForTests();
     FrameLoop::ResetForTests();
     UiCanvas::SetScreen(kScreens[0]);
+    savedLevel_ = GameSceneLoader::LevelNumber;
+    GameSceneLoader::LevelNumber = 5;  // the panels read which level they are built for
   }
   void TearDown() override {
     SceneManager::ClearForTests();
     FrameLoop::ResetForTests();
+    GameSceneLoader::LevelNumber = savedLevel_;
   }
+  int savedLevel_ = 0;
   Scene& Build(int language) {
     SceneManager::Register("panels", [this, language](Scene& s) {
       SceneObject* canvas = s.CreateObject("Canvas");
@@ -351,6 +356,31 @@ TEST_F(Panels, NothingOverflowsOrOverlapsOnAPhoneAndAtTheReferenceSize) {
     }
     SceneManager::ClearForTests();
     UiCanvas::SetScreen(kScreens[0]);
+  }
+}
+
+// The test drive has no number: its badges carry its name, whole, in every language.
+TEST_F(Panels, TestDriveBadgesShowItsNameInsteadOfANumber) {
+  GameSceneLoader::LevelNumber = -1;
+  const DisplayTexts& t = Texts();
+  for (int lang = 0; lang < 12; ++lang) {
+    Build(lang);
+    const std::string code = t.languages()[size_t(lang)];
+    SCOPED_TRACE(code);
+    for (UiText* number : {p.pausePanelLevelText.get(), p.levelEndPanelLevelText.get()}) {
+      Transform* face = number->gameObject().transform().parent();
+      ASSERT_NE(face, nullptr);
+      SceneObject* badge = &face->gameObject();
+      EXPECT_TRUE(HasText(badge, Word("testDriveButton", lang)));
+      EXPECT_FALSE(HasText(badge, Word("levelName", lang)));
+      for (UiText* x : TextsUnder(badge)) {
+        if (x->text.empty()) continue;
+        const Vec2 box = x->gameObject().GetComponent<UiRect>()->Resolve().size();
+        const TextLayout l = TextEngine::Get().Layout({x->text, code, x->fontSize, {0, 0}, false});
+        EXPECT_LE(l.size.x, box.x + 1) << x->text;
+      }
+    }
+    SceneManager::ClearForTests();
   }
 }
 

@@ -437,6 +437,24 @@ TEST_F(BuiltControls, SteerWithOneThumbWhilePedallingWithTheOther) {
   }
 }
 
+// In one slow frame the steering finger lifts and the pedal's goes down: the pedal follows its
+// finger (the lifting one is not counted as a second finger still down).
+TEST_F(BuiltControls, APressInTheFrameAnotherFingerLiftsFollowsItsFinger) {
+  Build({1688, 780});
+  Frame({});
+  const float s = Scale();
+  const Vec2 steer = CentreOf(tc->adThumb2WayObj), pedal = CentreOf(tc->wsThumbObj);
+  using T = InputEventType;
+  Frame({Finger(T::FingerDown, 11, steer + Vec2(40, 0) * s)});
+  Frame({Finger(T::FingerDown, 12, steer + Vec2(300, 300) * s)});  // a finger over the yard
+  EXPECT_NEAR(UniInput::dScaleTarget, 0.5f, 1e-3f);
+  Frame({Finger(T::FingerUp, 11, steer + Vec2(40, 0) * s),
+         Finger(T::FingerDown, 13, pedal + Vec2(0, 25) * s)});
+  Frame({Finger(T::FingerMove, 13, pedal + Vec2(0, 40) * s)});
+  EXPECT_NEAR(UniInput::wScaleTarget, 0.8f, 1e-3f) << "the pedal follows the new finger";
+  EXPECT_FLOAT_EQ(UniInput::dScaleTarget, 0);
+}
+
 // The layout: every thumb on screen and clear of every HUD plate and button, at landscape
 // sizes from a small phone's CSS pixels up to a large phone's device pixels.
 TEST_F(BuiltControls, ThumbsStayOnScreenAndClearOfTheHud) {

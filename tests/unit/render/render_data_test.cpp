@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/core/scene.h"
@@ -102,6 +103,48 @@ TEST(Meshes, BoxFacesCanBeLeftOutAndAppendTransforms) {
   const uint64_t v = merged.version();
   merged.Touch();
   EXPECT_GT(merged.version(), v);  // a new GPU copy is due
+}
+
+// A wide mesh cut into tiles: every triangle once, whole and unchanged, in the tile that holds
+// its centre, so the pieces draw exactly what the whole did.
+TEST(Meshes, SplitIntoTilesKeepsEveryTriangleOnceInItsTile) {
+  auto plane = meshes::Plane(100, 60, 10, 7);
+  plane->vertices[5].color = 0xff00ff00u;  // one odd vertex, to see attributes carried over
+  const float tile = 30;
+  const auto tiles = meshes::SplitIntoTiles(*plane, tile);
+  // x over [-50, 50] and z over [-30, 30]: four columns by two rows of 30 m squares.
+  EXPECT_EQ(tiles.size(), 8u);
+  auto key = [](const Vertex& a, const Vertex& b, const Vertex& c) {
+    std::string k;
+    for (const Vertex* v : {&a, &b, &c})
+      k += std::to_string(v->position.x) + "," + std::to_string(v->position.z) + "," +
+           std::to_string(v->uv.x) + "," + std::to_string(v->uv.y) + "," +
+           std::to_string(v->color) + ";";
+    return k;
+  };
+  std::multiset<std::string> whole, pieces;
+  for (size_t i = 0; i < plane->indices.size(); i += 3)
+    whole.insert(key(plane->vertices[plane->indices[i]], plane->vertices[plane->indices[i + 1]],
+                     plane->vertices[plane->indices[i + 2]]));
+  for (const auto& t : tiles) {
+    ASSERT_FALSE(t->indices.empty());
+    const Vec3 first = t->vertices[t->indices[0]].position;
+    for (size_t i = 0; i < t->indices.size(); i += 3) {
+      const Vertex &a = t->vertices[t->indices[i]], &b = t->vertices[t->indices[i + 1]],
+                   &c = t->vertices[t->indices[i + 2]];
+      const Vec3 centre = (a.position + b.position + c.position) / 3.0f;
+      const Vec3 firstCentre =
+          (first + t->vertices[t->indices[1]].position + t->vertices[t->indices[2]].position) /
+          3.0f;
+      EXPECT_EQ(std::floor(centre.x / tile), std::floor(firstCentre.x / tile));
+      EXPECT_EQ(std::floor(centre.z / tile), std::floor(firstCentre.z / tile));
+      pieces.insert(key(a, b, c));
+    }
+    // The bounds are the piece's own, so a view can cull it alone.
+    EXPECT_LE(t->boundingRadius(), tile);
+  }
+  EXPECT_EQ(pieces, whole);
+  EXPECT_TRUE(meshes::SplitIntoTiles(*plane, 0).empty());
 }
 
 TEST(Textures, ProceduralPatterns) {

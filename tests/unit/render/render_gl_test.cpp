@@ -259,6 +259,45 @@ TEST_F(RenderTest, BoxCastsAShadowOnTheGround) {
   EXPECT_NEAR(Brightness(Pixel(Draw(), *cam, {3.2f, 0, 0})), inSun, 0.03f);
 }
 
+// Ground wholly beyond the shadows' reach is drawn without the shadow lookup: it must look as
+// it does through the full lookup, and a shadow on nearer ground must still fall.
+TEST_F(RenderTest, GroundBeyondTheShadowsLooksTheSameWithoutTheLookup) {
+  SceneObject* co = scene_->CreateObject("camera");
+  co->transform().setPosition({0, 10, -12});
+  co->transform().lookAt({0, 0, 10});
+  auto* cam = co->AddComponent<Camera>();
+  cam->clearFlags = ClearFlags::SolidColor;
+  cam->backgroundColor = {0, 0, 0, 1};
+  auto ground = std::make_shared<Material>("ground", Vec4(0.8f, 0.8f, 0.8f, 1));
+  const auto plane = meshes::Plane(200, 200, 10, 10);
+  SceneObject* whole = scene_->CreateObject("whole ground");
+  whole->AddComponent<MeshRenderer>(plane, ground)->castShadows = false;
+  SceneObject* tiled = scene_->CreateObject("tiled ground");
+  for (auto& t : meshes::SplitIntoTiles(*plane, 20)) {
+    SceneObject* o = scene_->CreateObject("tile", &tiled->transform());
+    o->AddComponent<MeshRenderer>(std::move(t), ground)->castShadows = false;
+  }
+  AddBox({0, 3, 0}, {2, 2, 2}, std::make_shared<Material>("box", kBlue));
+  world().settings.sunDirection = glm::normalize(Vec3(1, -1, 0));
+  world().settings.shadows = true;
+  world().settings.shadowDistance = 25;
+  const Vec3 shadow(3.2f, 0, 0), sunlit(-4, 0, 2), far(0, 0, 60), farSide(-20, 0, 50);
+
+  tiled->SetActive(false);
+  const Image one = Draw();
+  EXPECT_EQ(renderer_->stats().shadowFree, 0) << "one mesh reaching into the shadows";
+  tiled->SetActive(true);
+  whole->SetActive(false);
+  const Image pieces = Draw();
+  EXPECT_GT(renderer_->stats().shadowFree, 0) << "the far tiles went without the lookup";
+  for (const Vec3& p : {far, farSide, sunlit})
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(Pixel(pieces, *cam, p)[c], Pixel(one, *cam, p)[c], 1.5f / 255)
+          << p.x << "," << p.z;
+  EXPECT_LT(Brightness(Pixel(pieces, *cam, shadow)),
+            Brightness(Pixel(pieces, *cam, sunlit)) * 0.75f);
+}
+
 // The shadow map is kept while nothing in it changes, and redrawn as soon as something does:
 // a stale map would leave a shadow where the caster was.
 TEST_F(RenderTest, ShadowMapIsRedrawnWhenACasterOrTheCameraMoves) {

@@ -235,11 +235,15 @@ TEST_F(QualityPictureTest, SmoothedEdgesHaveIntermediateColours) {
   filter.edges = EdgeSmoothing::kFilter;
   samples.edges = EdgeSmoothing::kMultisample;
   samples.samples = 4;
+  // Half scale shown texel for texel: every edge as hard as it was drawn.
+  QualitySettings sharp = QualitySettingsFor(QualityTier::kLow);
+  sharp.nearestUpscale = true;
   const Case cases[] = {
       {"none", none, false},
       {"filter", filter, true},
       {"multisample", samples, true},
       {"low", QualitySettingsFor(QualityTier::kLow), true},
+      {"low, nearest upscale", sharp, false},
       {"medium", QualitySettingsFor(QualityTier::kMedium), true},
       {"high", QualitySettingsFor(QualityTier::kHigh), true},
   };
@@ -298,6 +302,7 @@ TEST_F(QualityPictureTest, EveryProgramCompilesAsGlslEs300) {
   const Program programs[] = {
       {"lit", "", shaders::kLitVertex, shaders::kLitFragment},
       {"lit soft", "#define QS_SOFT_SHADOWS 1\n", shaders::kLitVertex, shaders::kLitFragment},
+      {"lit unshadowed", "#define QS_NO_SHADOWS 1\n", shaders::kLitVertex, shaders::kLitFragment},
       {"shadow", "", shaders::kShadowVertex, shaders::kShadowFragment},
       {"sky", "", shaders::kSkyVertex, shaders::kSkyFragment},
       {"sky grid", "", shaders::kSkyGridVertex, shaders::kSkyGridFragment},
@@ -305,6 +310,7 @@ TEST_F(QualityPictureTest, EveryProgramCompilesAsGlslEs300) {
       {"resolve filter", "#define QS_EDGE_FILTER 1\n", shaders::kResolveVertex,
        shaders::kResolveFragment},
       {"overlay", "", shaders::kOverlayVertex, shaders::kOverlayFragment},
+      {"overlay flat", "#define QS_FLAT 1\n", shaders::kOverlayVertex, shaders::kOverlayFragment},
   };
   for (const Program& p : programs) {
     SCOPED_TRACE(p.name);

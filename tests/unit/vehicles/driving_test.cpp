@@ -146,10 +146,13 @@ class DrivingTest : public testing::Test {
     const RigidBody* b = g.car->m_Rigidbody;
     return glm::dot(b->velocity(), g.car->transform().forward()) * 3.6f;
   }
-  static float MaxWheelRpm(const Ground& g) {
+  // The fastest-turning driven wheel's rpm: the gearbox and the traction cut govern these (an
+  // undriven wheel far behind the turning centre simply rolls faster than the machine).
+  static float MaxDrivenWheelRpm(const Ground& g) {
     float most = 0;
     for (const AxleInfo& a : g.car->axleInfos)
-      most = std::max({most, std::fabs(a.leftWheel->rpm()), std::fabs(a.rightWheel->rpm())});
+      if (a.motor)
+        most = std::max({most, std::fabs(a.leftWheel->rpm()), std::fabs(a.rightWheel->rpm())});
     return most;
   }
 };
@@ -162,8 +165,8 @@ std::string Name(int v) {
 
 // Full throttle at full lock for a minute, forwards and in reverse, on open ground and into a
 // stack of boxes, and forwards with the last speed upgrade bought: every machine stays upright,
-// keeps within its top speed, its wheels within what its tyres turn at that speed, and nothing
-// is flung.
+// keeps within its top speed, its driven wheels within what its tyres turn at that speed, and
+// nothing is flung.
 TEST_F(DrivingTest, FullThrottleAtFullLockStaysUprightAndWithinItsLimits) {
   constexpr float kLastStoredSpeed = 70.0f;  // the showroom's dearest upgrade
   for (int v : kWheeled)
@@ -191,7 +194,7 @@ TEST_F(DrivingTest, FullThrottleAtFullLockStaysUprightAndWithinItsLimits) {
           Physics(60 * kStepsPerSecond, [&] {
             fastest = std::max(fastest, g.car->speedInKmH);
             worstUp = std::min(worstUp, g.car->transform().up().y);
-            worstRpm = std::max(worstRpm, MaxWheelRpm(g));
+            worstRpm = std::max(worstRpm, MaxDrivenWheelRpm(g));
             for (RigidBody* b : g.boxes)
               fastestBox = std::max(fastestBox, glm::length(b->velocity()));
           });
@@ -208,18 +211,22 @@ TEST_F(DrivingTest, FullThrottleAtFullLockStaysUprightAndWithinItsLimits) {
 }
 
 // Straight ahead at full throttle: the gearbox runs up through its gears (or stays in the first
-// where the machine says so) and the machine settles at its top speed. Prints what a player
-// feels: top speed, 0-20 km/h, stopping distance from top speed, turning circle.
+// where the machine says so) and the machine settles at its top speed; in reverse it backs at a
+// jog. Prints what a player feels: top speed, 0-20 km/h, stopping distance from top speed,
+// reverse speed, turning circle.
 TEST_F(DrivingTest, GearsTopSpeedBrakingAndTurningPerMachine) {
   struct Expect {
     int vehicle;
     int topGear;
     float t20Max;   // s to 20 km/h (or to 95 % of the top speed below 20)
     float stopMax;  // m from top speed at full brake
+    float backMin;  // km/h it backs at, at least: a player backing out of a line must not crawl
   } table[] = {
-      {kStraddle, 4, 14.0f, 12.0f},  {kReachstacker, 4, 18.0f, 12.0f}, {kRtgCrane, 0, 6.0f, 4.0f},
-      {kPortTruck, 4, 14.0f, 25.0f}, {kSideloader, 4, 22.0f, 14.0f},
+      {kStraddle, 2, 14.0f, 12.0f, 8.0f},   {kReachstacker, 4, 18.0f, 12.0f, 6.0f},
+      {kRtgCrane, 0, 6.0f, 4.0f, 8.0f},     {kPortTruck, 4, 14.0f, 25.0f, 4.5f},
+      {kSideloader, 3, 22.0f, 14.0f, 8.0f},
   };
+  constexpr float kBackMax = 11.0f;  // km/h: nothing backs blind faster than a jog
   for (const Expect& e : table) {
     SCOPED_TRACE(Name(e.vehicle));
     Ground& g = Load({e.vehicle});
@@ -254,6 +261,14 @@ TEST_F(DrivingTest, GearsTopSpeedBrakingAndTurningPerMachine) {
     const float stop = glm::length(g.car->transform().position() - from);
     EXPECT_LT(stop, e.stopMax);
     EXPECT_TRUE(g.car->movingForward) << "braking does not reverse";
+    // Backing out at full S from rest: gear 0's limit caps the reverse speed.
+    Ground& r = Load({e.vehicle});
+    Hold({0, 1.0f});
+    float backing = 0;
+    Physics(15 * kStepsPerSecond, [&] { backing = std::max(backing, -ForwardKmh(r)); });
+    Hold({});
+    EXPECT_GT(backing, e.backMin);
+    EXPECT_LT(backing, kBackMax);
     // Turning circle at walking pace (about 3 km/h) and full lock: the path's length over the
     // heading it turned through, as a diameter.
     Ground& h = Load({e.vehicle});
@@ -272,9 +287,9 @@ TEST_F(DrivingTest, GearsTopSpeedBrakingAndTurningPerMachine) {
     const float circle = 2.0f * path / std::max(std::fabs(turned) * kDeg2Rad, 1e-3f);
     EXPECT_GT(turned, 30.0f) << "it turned right";
     std::printf(
-        "%-12s top %.1f km/h, 0-20 %.1f s, stop from top %.1f m (%.1f s), turning "
-        "circle %.1f m\n",
-        Name(e.vehicle).c_str(), reached, t20, stop, steps * kStep, circle);
+        "%-12s top %.1f km/h, 0-20 %.1f s, stop from top %.1f m (%.1f s), reverse %.1f km/h, "
+        "turning circle %.1f m\n",
+        Name(e.vehicle).c_str(), reached, t20, stop, steps * kStep, backing, circle);
   }
 }
 

@@ -501,6 +501,34 @@ TEST(MachineModelsTest, LoweredSpreaderMeetsABoxAndATrailerInTime) {
 }
 
 // The ropes are as long as their rig says, from the hoist point down to the spreader's head.
+// The driver's view of each machine that is driven (its cab camera in the yard file) is from behind
+// the glass of its cab: a camera on the roof or down in the body shows the player a wall instead of
+// the yard. (The cranes' operator views look down onto the spreader from where a cab would be
+// in the way, so they are placed by eye.)
+TEST(MachineModelsTest, EveryDriversCameraSitsInsideItsCab) {
+  YardData yard;
+  std::string error;
+  ASSERT_TRUE(LoadYard(AssetDir() + "/yard.json", &yard, &error)) << error;
+  std::vector<std::pair<int, const CameraRig*>> rigs;
+  for (int i : {kStraddle, kReachstacker, kPortTruck, kSideloader})
+    rigs.push_back({i, &yard.machines[size_t(i)].cab});
+  rigs.push_back({kPortTruck, &yard.autoTruck.cab});
+  for (const auto& [index, rig] : rigs) {
+    SCOPED_TRACE(MachineByIndex(index)->key);
+    Built b(index);
+    SceneObject* parent = rig->attachTo.empty() ? b.m.root : b.m.part(rig->attachTo);
+    ASSERT_NE(parent, nullptr) << rig->attachTo;
+    SceneObject* glass = b.m.part("cab") ? FindUnder(b.m.part("cab"), "CabGlass") : nullptr;
+    ASSERT_NE(glass, nullptr);
+    const Bounds inside = WorldBounds(*glass->GetComponent<MeshRenderer>());
+    const Vec3 eye = parent->transform().transformPoint(rig->local.position);
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_GT(eye[axis], inside.min[axis]) << "axis " << axis;
+      EXPECT_LT(eye[axis], inside.max[axis]) << "axis " << axis;
+    }
+  }
+}
+
 TEST(MachineModelsTest, RopesReachFromTheHoistToTheSpreaderHead) {
   for (int index : {kStraddle, kRtgCrane, kPortalCrane, kShipCrane}) {
     SCOPED_TRACE(MachineByIndex(index)->key);

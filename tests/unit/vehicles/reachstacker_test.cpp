@@ -255,8 +255,8 @@ TEST_F(ReachstackerTest, ABoxComesOffTheThirdTierSquareAndCentred) {
 }
 
 // A box taken off the stack and set on the port truck's trailer: lowered to 0.05 above the
-// trailer's pivot and no further, the telescope held back there, and after the release the
-// lowering blocked until the spreader has left the trailer.
+// trailer's pivot and no further, the telescope held back there, and after the release the box
+// the trailer's load and the lowering blocked until the spreader has left the trailer.
 TEST_F(ReachstackerTest, OnTheTrailerTheTelescopeAndTheBoomWaitForClearance) {
   const OuterTop top = FindThirdTierBox(*this);
   ASSERT_TRUE(top.box);
@@ -296,6 +296,8 @@ TEST_F(ReachstackerTest, OnTheTrailerTheTelescopeAndTheBoomWaitForClearance) {
   EXPECT_TRUE(rs->coupling.blockSpreaderDown);
   EXPECT_EQ(box->GetComponent<ConfigurableJoint>()->connectedBody.get(),
             trailer->gameObject().GetComponent<RigidBody>());
+  // The trailer knows its load: the truck's driver and the crane that takes it off look there.
+  EXPECT_EQ(trailer->containerObject.get(), box);
   // X held right after: the boom does not come down onto the box just set down.
   const float angle = rs->LuffAngle();
   Hold(UniInput::keycodeX, 90);

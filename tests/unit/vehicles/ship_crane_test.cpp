@@ -413,6 +413,9 @@ struct ParkCase {
   float across;   // off the lane's middle, metres (toward the ship positive)
   float along;    // box centre from the crane's start along the rails, metres
   float heading;  // the truck's yaw, degrees (0 faces along +z)
+  // The box set on the trailer by another machine, which leaves it standing on the seat without
+  // the trailer holding it: the crane sees it there as a player does.
+  bool setByAnother = false;
 };
 
 class PortTrailerRun {
@@ -484,8 +487,10 @@ TEST_P(OffThePortTrailer, TheBoxGoesToTheShipsDestination) {
   TrailerController* trailer = gc->trailerController.get();
   SceneObject* box = trailer->InstantiateContainer(gc->containerObjects);
   ASSERT_TRUE(box);
+  if (c.setByAnother) trailer->containerObject = nullptr;
   run.fx.Step(30);
   ASSERT_TRUE(RidesOn(box, trailer));
+  ASSERT_EQ(trailer->containerObject.get(), c.setByAnother ? nullptr : box);
   const Vec3 dest = gc->target2->transform().position();
   Ref<SceneObject> carried;
   const bool won = run.fx.runUntil(
@@ -509,8 +514,12 @@ TEST_P(OffThePortTrailer, TheBoxGoesToTheShipsDestination) {
 
 INSTANTIATE_TEST_SUITE_P(Parked, OffThePortTrailer,
                          testing::Values(ParkCase{15, 1, 0.35f, 6.5f, 1.5f},
-                                         ParkCase{15, 3, 1.2f, 35.0f, 3.0f}),
-                         [](const auto& i) { return "seed" + std::to_string(i.param.seed); });
+                                         ParkCase{15, 3, 1.2f, 35.0f, 3.0f},
+                                         ParkCase{15, 2, -0.4f, -7.3f, 180.5f, true}),
+                         [](const auto& i) {
+                           return "level" + std::to_string(i.param.level) + "seed" +
+                                  std::to_string(i.param.seed);
+                         });
 
 class OntoThePortTrailer : public testing::TestWithParam<ParkCase> {};
 

@@ -19,6 +19,7 @@
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/rigid_body.h"
 #include "game/autoplay/autoplay_runner.h"
+#include "game/autoplay/truck_manoeuvre.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/game_scene_loader.h"
 #include "game/hud/alert_visibility_changer.h"
@@ -445,13 +446,20 @@ TEST(StraddleAutoplayTest, TakesTheMarkedBoxFromItsLineOntoTheTrailer) {
   }
 }
 
-// Level 6's straddle step: the truck, loaded, stands parked beside the straddle carrier as its
-// driver leaves it (parallel and facing the same way, the box 7 m out to the roomier side and
-// 3.2 m toward the trailer's tail); the carrier backs up behind the trailer's tail, comes in over
-// it, takes the box off and sets it on the destination on its line, which wins the level.
+// Level 6's straddle step, with the loaded truck parked where its driver leaves it: beside the
+// carrier (parallel and facing the same way, the box 7 m out to the roomier side and 3.2 m
+// toward the trailer's tail: the carrier comes round behind the tail and in over it), or in line
+// ahead of it facing it (the carrier drives on over the tractor, takes the box and leaves off the
+// trailer's tail, turning round in the open beyond it). Either way the box ends on the
+// destination, which wins the level, and the carrier never stands stuck on its way there.
+// Head-on it takes the box facing against the trailer's way, not round at its tail.
 TEST(StraddleAutoplayTest, TakesTheBoxOffTheTrailerOntoTheDestination) {
-  for (float truckYaw : {90.0f}) {
-    SCOPED_TRACE("truck yaw " + std::to_string(int(truckYaw)));
+  struct Case {
+    const char* name;
+    bool headOn;
+  };
+  for (const Case c : {Case{"beside", false}, Case{"head-on", true}}) {
+    SCOPED_TRACE(c.name);
     const AutoplayLevel row{6,
                             {{{kStraddle, PickUpFrom::kTrailer, SetDownAt::kDestinationOnLine}}}};
     StraddleRun run(row, 1);
@@ -462,9 +470,14 @@ TEST(StraddleAutoplayTest, TakesTheBoxOffTheTrailerOntoTheDestination) {
     ASSERT_TRUE(trailer && truck && straddle && run.gc->target4);
     // Truck and trailer turned and moved together about the box's place.
     const Transform& s = straddle->transform();
-    const Quat turn = QuatFromEuler(0, truckYaw, 0) * glm::inverse(truck->transform().rotation());
+    const float sYaw = std::atan2(s.forward().x, s.forward().z) / kDeg2Rad;
+    const Quat turn = QuatFromEuler(0, c.headOn ? sYaw + 180.0f : 90.0f, 0) *
+                      glm::inverse(truck->transform().rotation());
     const Vec3 tail = turn * trailer->transform().forward() * -1.0f;
-    const Vec3 mark = s.position() + Vec3(0, 0, 7.0f) + tail * 3.2f;
+    const HandOverMark h = StraddleHeadOnMark(Vec2(s.position().x, s.position().z),
+                                              Vec2(s.forward().x, s.forward().z));
+    const Vec3 mark =
+        c.headOn ? Vec3(h.mark.x, 0.0f, h.mark.y) : s.position() + Vec3(0, 0, 7.0f) + tail * 3.2f;
     const Vec3 pivot = trailer->containerPivot->transform().position();
     for (SceneObject* o : {truck, &trailer->gameObject()}) {
       Transform& t = o->transform();
@@ -478,17 +491,34 @@ TEST(StraddleAutoplayTest, TakesTheBoxOffTheTrailerOntoTheDestination) {
     ASSERT_TRUE(box);
     run.fx.Step(30);
     ASSERT_TRUE(RidesOn(box, trailer));
+    // Carrying the box away from the trailer and still far from the destination, the carrier
+    // keeps moving: standing this long there means it has run into something (the driver backs
+    // off after 3 s).
+    const Vec3 at = run.gc->target4->transform().position();
+    const Vec3 from = box->transform().position();
+    auto apart = [](Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); };
+    float standing = 0.0f, longest = 0.0f, facing = 0.0f;
+    const Vec3 trailerWay = trailer->transform().forward();
+    Vec3 last = s.position();
     // The run boards the carrier with the switch key, as after the truck's step.
     const bool won = run.fx.runUntil(
-        [&] { return run.runner->done() || run.gc->levelCompletedObj->activeInHierarchy(); },
+        [&] {
+          const Vec3 b = box->transform().position();
+          if (facing == 0.0f && !RidesOn(box, trailer)) facing = glm::dot(s.forward(), trailerWay);
+          standing = glm::length(s.position() - last) < 0.001f ? standing + 1.0f / 60 : 0.0f;
+          if (apart(b, from) > 3.0f && apart(b, at) > 20.0f) longest = std::max(longest, standing);
+          last = s.position();
+          return run.runner->done() || run.gc->levelCompletedObj->activeInHierarchy();
+        },
         60 * 300);
     ASSERT_TRUE(won) << "not done by " << run.gc->timeElapsed << " s";
     EXPECT_TRUE(run.gc->levelCompletedObj->activeInHierarchy());
-    const Vec3 at = run.gc->target4->transform().position();
     EXPECT_NEAR(box->transform().position().x, at.x, 0.3f);
     EXPECT_NEAR(box->transform().position().z, at.z, 0.3f);
-    std::printf("level 6 seed 1, truck at %d degrees: on the destination at %.1f s\n",
-                int(truckYaw), run.gc->timeElapsed);
+    EXPECT_LT(longest, 2.5f) << "the loaded carrier stood " << longest << " s on its way";
+    EXPECT_GT(c.headOn ? -facing : facing, 0.99f) << "facing the trailer's way by " << facing;
+    std::printf("level 6 seed 1, truck %s: on the destination at %.1f s\n", c.name,
+                run.gc->timeElapsed);
   }
 }
 
