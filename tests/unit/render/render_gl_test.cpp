@@ -19,6 +19,7 @@
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "unit/render/offscreen_gl.h"
 #include "unit/temp_dir.h"
 
 namespace qs {
@@ -27,29 +28,11 @@ namespace {
 constexpr int kW = 160, kH = 120;
 const Vec4 kRed{0.9f, 0.1f, 0.1f, 1}, kGreen{0.1f, 0.9f, 0.1f, 1}, kBlue{0.1f, 0.1f, 0.9f, 1};
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public test::OffscreenGlTest<kW, kH> {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    window_ = new Window;
-    if (!window_->Open("render test", kW, kH, &error_)) return;
-    renderer_ = new GlRenderer(window_);
-    if (!renderer_->Init(&error_)) {
-      delete renderer_;
-      renderer_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    delete window_;
-    renderer_ = nullptr;
-    window_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_NE(renderer_, nullptr) << "no GL context for the renderer: " << error_;
-    target_ = std::make_unique<RenderTarget>(kW, kH);
-    std::string e;
-    ASSERT_TRUE(target_->complete(&e)) << e;
+    MakeTarget();
+    if (HasFatalFailure()) return;
     world().settings.shadows = false;
   }
 
@@ -99,10 +82,6 @@ class RenderTest : public ::testing::Test {
   static bool IsRed(const Vec4& c) { return c.x > 0.4f && c.y < 0.25f && c.z < 0.25f; }
 
   std::unique_ptr<Scene> scene_ = std::make_unique<Scene>("render test");
-  std::unique_ptr<RenderTarget> target_;
-  static inline Window* window_ = nullptr;
-  static inline GlRenderer* renderer_ = nullptr;
-  static inline std::string error_;
 };
 
 TEST_F(RenderTest, BoxInFrontAgainstTheSky) {

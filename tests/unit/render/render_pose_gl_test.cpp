@@ -23,6 +23,7 @@
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "unit/render/offscreen_gl.h"
 
 namespace qs {
 namespace {
@@ -51,31 +52,13 @@ float MeanColumn(const Image& img, bool red) {
   return n ? float(sum / n) : -1.0f;
 }
 
-class RenderPoseTest : public ::testing::Test {
+class RenderPoseTest : public test::OffscreenGlTest<kW, kH> {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    window_ = new Window;
-    if (!window_->Open("render pose test", kW, kH, &error_)) return;
-    renderer_ = new GlRenderer(window_);
-    if (!renderer_->Init(&error_)) {
-      delete renderer_;
-      renderer_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    delete window_;
-    renderer_ = nullptr;
-    window_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_NE(renderer_, nullptr) << "no GL context for the renderer: " << error_;
+    MakeTarget();
+    if (HasFatalFailure()) return;
     SceneManager::ClearForTests();
     FrameLoop::ResetForTests();
-    target_ = std::make_unique<RenderTarget>(kW, kH);
-    std::string e;
-    ASSERT_TRUE(target_->complete(&e)) << e;
   }
   void TearDown() override {
     SceneManager::ClearForTests();
@@ -103,11 +86,6 @@ class RenderPoseTest : public ::testing::Test {
       green.push_back(MeanColumn(img, false));
     }
   }
-
-  std::unique_ptr<RenderTarget> target_;
-  static inline Window* window_ = nullptr;
-  static inline GlRenderer* renderer_ = nullptr;
-  static inline std::string error_;
 };
 
 TEST_F(RenderPoseTest, AFastBodyMovesEvenlyAndARidingCameraKeepsItStill) {

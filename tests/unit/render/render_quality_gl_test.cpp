@@ -20,35 +20,18 @@
 #include "engine/render/renderer.h"
 #include "engine/render/shaders.h"
 #include "engine/render/window.h"
+#include "unit/render/offscreen_gl.h"
 
 namespace qs {
 namespace {
 
 constexpr int kW = 160, kH = 120;
 
-class QualityPictureTest : public ::testing::Test {
+class QualityPictureTest : public test::OffscreenGlTest<kW, kH> {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    window_ = new Window;
-    if (!window_->Open("quality test", kW, kH, &error_)) return;
-    renderer_ = new GlRenderer(window_);
-    if (!renderer_->Init(&error_)) {
-      delete renderer_;
-      renderer_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    delete window_;
-    renderer_ = nullptr;
-    window_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_NE(renderer_, nullptr) << "no GL context for the renderer: " << error_;
-    target_ = std::make_unique<RenderTarget>(kW, kH);
-    std::string e;
-    ASSERT_TRUE(target_->complete(&e)) << e;
+    MakeTarget();
+    if (HasFatalFailure()) return;
   }
   RenderWorld& world() { return scene_->system<RenderWorld>(); }
   Camera* AddTopCamera(float height, float size) {
@@ -86,10 +69,6 @@ class QualityPictureTest : public ::testing::Test {
   static float Brightness(const Vec4& c) { return (c.x + c.y + c.z) / 3.0f; }
 
   std::unique_ptr<Scene> scene_ = std::make_unique<Scene>("quality test");
-  std::unique_ptr<RenderTarget> target_;
-  static inline Window* window_ = nullptr;
-  static inline GlRenderer* renderer_ = nullptr;
-  static inline std::string error_;
 };
 
 const QualityTier kAllTiers[] = {QualityTier::kLow, QualityTier::kMedium, QualityTier::kHigh};
