@@ -1,5 +1,6 @@
 // The off-screen GL context the picture tests draw with: one window and renderer per suite
-// (making a context is the slow part), a fresh W x H target per test.
+// (making a context is the slow part), a fresh W x H target and scene per test, and the top-down
+// camera most of them look through.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "engine/render/camera.h"
 #include "engine/render/render_target.h"
+#include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 
@@ -41,6 +46,20 @@ class OffscreenGlTest : public ::testing::Test {
     ASSERT_TRUE(target_->complete(&e)) << e;
   }
 
+  RenderWorld& world() { return scene_->system<RenderWorld>(); }
+  // Looks straight down from height over (x, z), orthographic, +Z up on the screen.
+  Camera* AddTopCamera(float height, float size) {
+    SceneObject* o = scene_->CreateObject("top camera");
+    o->transform().setPositionAndRotation({0, height, 0}, QuatFromEuler(90, 0, 0));
+    auto* c = o->AddComponent<Camera>();
+    c->orthographic = true;
+    c->orthographicSize = size;
+    c->clearFlags = ClearFlags::SolidColor;
+    c->backgroundColor = {0, 0, 0, 1};
+    return c;
+  }
+
+  std::unique_ptr<Scene> scene_ = std::make_unique<Scene>("render test");
   std::unique_ptr<RenderTarget> target_;
   static inline Window* window_ = nullptr;
   static inline GlRenderer* renderer_ = nullptr;

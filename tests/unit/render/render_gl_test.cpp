@@ -36,24 +36,11 @@ class RenderTest : public test::OffscreenGlTest<kW, kH> {
     world().settings.shadows = false;
   }
 
-  RenderWorld& world() { return scene_->system<RenderWorld>(); }
-
   Camera* AddCamera(const Vec3& pos, const Vec3& target) {
     SceneObject* o = scene_->CreateObject("camera");
     o->transform().setPosition(pos);
     o->transform().lookAt(target);
     auto* c = o->AddComponent<Camera>();
-    c->clearFlags = ClearFlags::SolidColor;
-    c->backgroundColor = {0, 0, 0, 1};
-    return c;
-  }
-  // Looks straight down from height over (x, z), orthographic, +Z up on the screen.
-  Camera* AddTopCamera(float height, float size) {
-    SceneObject* o = scene_->CreateObject("top camera");
-    o->transform().setPositionAndRotation({0, height, 0}, QuatFromEuler(90, 0, 0));
-    auto* c = o->AddComponent<Camera>();
-    c->orthographic = true;
-    c->orthographicSize = size;
     c->clearFlags = ClearFlags::SolidColor;
     c->backgroundColor = {0, 0, 0, 1};
     return c;
@@ -80,8 +67,6 @@ class RenderTest : public test::OffscreenGlTest<kW, kH> {
   }
   static float Brightness(const Vec4& c) { return (c.x + c.y + c.z) / 3.0f; }
   static bool IsRed(const Vec4& c) { return c.x > 0.4f && c.y < 0.25f && c.z < 0.25f; }
-
-  std::unique_ptr<Scene> scene_ = std::make_unique<Scene>("render test");
 };
 
 TEST_F(RenderTest, BoxInFrontAgainstTheSky) {

@@ -33,17 +33,6 @@ class QualityPictureTest : public test::OffscreenGlTest<kW, kH> {
     MakeTarget();
     if (HasFatalFailure()) return;
   }
-  RenderWorld& world() { return scene_->system<RenderWorld>(); }
-  Camera* AddTopCamera(float height, float size) {
-    SceneObject* o = scene_->CreateObject("top camera");
-    o->transform().setPositionAndRotation({0, height, 0}, QuatFromEuler(90, 0, 0));
-    auto* c = o->AddComponent<Camera>();
-    c->orthographic = true;
-    c->orthographicSize = size;
-    c->clearFlags = ClearFlags::SolidColor;
-    c->backgroundColor = {0, 0, 0, 1};
-    return c;
-  }
   MeshRenderer* AddGround(float size) {
     SceneObject* g = scene_->CreateObject("ground");
     auto m = std::make_shared<Material>("ground", Vec4(0.8f, 0.8f, 0.8f, 1));
@@ -67,8 +56,6 @@ class QualityPictureTest : public test::OffscreenGlTest<kW, kH> {
     return img.At(int(s.x), kH - 1 - int(s.y));
   }
   static float Brightness(const Vec4& c) { return (c.x + c.y + c.z) / 3.0f; }
-
-  std::unique_ptr<Scene> scene_ = std::make_unique<Scene>("quality test");
 };
 
 const QualityTier kAllTiers[] = {QualityTier::kLow, QualityTier::kMedium, QualityTier::kHigh};
